@@ -1,0 +1,3 @@
+// Console entry (placeholder until the console lands).
+import '../shared/styles.css';
+document.getElementById('root')!.textContent = 'Administrador de juegos V0.1.0';

@@ -1,0 +1,11 @@
+import { transport } from './transport';
+
+/** Invoke a host command by name ("get_time_offset", "plugin:store|get", ...). */
+export function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  return transport().invoke(command, args) as Promise<T>;
+}
+
+/** Label of the window the page runs in ("main", "screen_…", "monitor_…"). */
+export function currentLabel(): string {
+  return transport().label;
+}

@@ -1,0 +1,37 @@
+import { invoke } from './core';
+
+/**
+ * A persistent key-value store kept by the host in a named JSON file. Every window that
+ * loads the same file name shares one store; with autoSave the host writes changes back
+ * shortly after they are made.
+ */
+export class Store {
+  private constructor(readonly rid: number, readonly path: string) {}
+
+  static async load(path: string, options: { autoSave?: boolean } = { autoSave: true }): Promise<Store> {
+    const rid = await invoke<number>('plugin:store|load', { path, autoSave: options.autoSave ?? true });
+    return new Store(rid, path);
+  }
+
+  /** The value under `key`, or undefined when absent. */
+  async get<T = unknown>(key: string): Promise<T | undefined> {
+    const [value, exists] = await invoke<[unknown, boolean]>('plugin:store|get', { rid: this.rid, key });
+    return exists ? (value as T) : undefined;
+  }
+  async set(key: string, value: unknown): Promise<void> {
+    await invoke('plugin:store|set', { rid: this.rid, key, value });
+  }
+  async has(key: string): Promise<boolean> {
+    return invoke<boolean>('plugin:store|has', { rid: this.rid, key });
+  }
+  /** Removes `key`; true when it was present. Removing an absent key is no error. */
+  async delete(key: string): Promise<boolean> {
+    return invoke<boolean>('plugin:store|delete', { rid: this.rid, key });
+  }
+  async keys(): Promise<string[]> {
+    return invoke<string[]>('plugin:store|keys', { rid: this.rid });
+  }
+  async save(): Promise<void> {
+    await invoke('plugin:store|save', { rid: this.rid });
+  }
+}

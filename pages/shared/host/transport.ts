@@ -1,0 +1,115 @@
+// The wire between a page and the native host.
+//
+// The host exposes exactly one object to each page, "bridge", over Qt WebChannel:
+//   property label: string                     the label of the window the page runs in
+//   invoke(command, argsJson, id)              call a host command; args are JSON text
+//   signal response(id, ok, valueJson)         the answer: ok=true resolves, ok=false rejects
+//   signal event(handlerId, eventName, payloadJson)  a cross-window event for one listener
+// Values travel as JSON text (Qt 6.4 garbles structured signal arguments).
+
+export interface Transport {
+  /** Label of the window this page runs in. */
+  readonly label: string;
+  /** Invoke a host command; resolves/rejects with the host's JSON answer. */
+  invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
+  /** Receive event deliveries addressed to listeners of this page. */
+  onEvent(cb: (handlerId: number, event: string, payload: unknown) => void): void;
+}
+
+interface QtBridge {
+  label: string;
+  invoke(command: string, argsJson: string, id: number): void;
+  response: { connect(cb: (id: number, ok: boolean, valueJson: string) => void): void };
+  event: { connect(cb: (handlerId: number, event: string, payloadJson: string) => void): void };
+}
+
+declare global {
+  interface Window {
+    QWebChannel?: new (transport: unknown, ready: (channel: { objects: Record<string, unknown> }) => void) => unknown;
+    qt?: { webChannelTransport: unknown };
+  }
+}
+
+function parse(text: string): unknown {
+  if (text === '' || text === undefined) return null;
+  try {
+    return JSON.parse(text);
+  } catch {
+    return text;
+  }
+}
+
+/** Transport over the Qt WebChannel bridge that the host injects into every page. */
+export class QtTransport implements Transport {
+  label = '';
+  private bridge: Promise<QtBridge>;
+  private nextId = 1;
+  private pending = new Map<number, { resolve: (v: unknown) => void; reject: (e: unknown) => void }>();
+  private listeners: Array<(handlerId: number, event: string, payload: unknown) => void> = [];
+
+  constructor() {
+    this.bridge = new Promise<QtBridge>((resolve, reject) => {
+      const W = window.QWebChannel;
+      const t = window.qt?.webChannelTransport;
+      if (!W || !t) {
+        reject(new Error('host bridge unavailable'));
+        return;
+      }
+      new W(t, (channel) => {
+        const b = channel.objects.bridge as QtBridge;
+        this.label = b.label;
+        b.response.connect((id, ok, valueJson) => {
+          const p = this.pending.get(id);
+          if (!p) return;
+          this.pending.delete(id);
+          const value = parse(valueJson);
+          if (ok) p.resolve(value);
+          else p.reject(value);
+        });
+        b.event.connect((handlerId, event, payloadJson) => {
+          const payload = parse(payloadJson);
+          for (const l of this.listeners) l(handlerId, event, payload);
+        });
+        resolve(b);
+      });
+    });
+    // Avoid an unhandled rejection when a page never calls the host.
+    this.bridge.catch(() => undefined);
+  }
+
+  ready(): Promise<void> {
+    return this.bridge.then(() => undefined);
+  }
+
+  async invoke(command: string, args: Record<string, unknown>): Promise<unknown> {
+    const b = await this.bridge;
+    const id = this.nextId++;
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject });
+      b.invoke(command, JSON.stringify(args ?? {}), id);
+    });
+  }
+
+  onEvent(cb: (handlerId: number, event: string, payload: unknown) => void): void {
+    this.listeners.push(cb);
+  }
+}
+
+let current: Transport | null = null;
+
+/** The transport in use: the Qt bridge in the app, a fake in tests (see setTransport). */
+export function transport(): Transport {
+  if (!current) current = new QtTransport();
+  return current;
+}
+
+/** Replace the transport (tests, or another web-view backend). */
+export function setTransport(t: Transport | null): void {
+  current = t;
+}
+
+/** Resolves once the bridge is connected and the window label is known. */
+export async function hostReady(): Promise<void> {
+  const t = transport();
+  if (t instanceof QtTransport) await t.ready();
+}

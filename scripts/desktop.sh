@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Starts a virtual desktop with two monitors side by side (1920x1080 + 1280x1024) on display
+# $1 (default :94): Xorg with the dummy driver, xrandr monitors, openbox and xcompmgr.
+# Prints nothing on success; `scripts/desktop.sh stop :94` ends it.
+set -euo pipefail
+DISPLAY_NUM="${2:-${1:-:94}}"
+STATE_DIR="${TMPDIR:-/tmp}/vexal-desktop-${DISPLAY_NUM#:}"
+
+if [ "${1:-}" = "stop" ]; then
+  [ -d "$STATE_DIR" ] || exit 0
+  for f in "$STATE_DIR"/*.pid; do [ -f "$f" ] && kill "$(cat "$f")" 2>/dev/null || true; done
+  rm -rf "$STATE_DIR"
+  exit 0
+fi
+
+mkdir -p "$STATE_DIR"
+cat > "$STATE_DIR/dummy.conf" <<CONF
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "mon"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "scr"
+  Device "dummy"
+  Monitor "mon"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 3200 1080
+  EndSubSection
+EndSection
+CONF
+
+Xorg "$DISPLAY_NUM" -config "$STATE_DIR/dummy.conf" -noreset -nolisten tcp \
+  -logfile "$STATE_DIR/Xorg.log" >/dev/null 2>&1 &
+echo $! > "$STATE_DIR/xorg.pid"
+for _ in $(seq 1 100); do
+  DISPLAY="$DISPLAY_NUM" xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
+DISPLAY="$DISPLAY_NUM" xdpyinfo >/dev/null 2>&1 || { echo "Xorg did not start (see $STATE_DIR/Xorg.log)" >&2; exit 1; }
+
+export DISPLAY="$DISPLAY_NUM"
+xrandr --fb 3200x1080 --output DUMMY0 --mode 1920x1080 >/dev/null 2>&1 || true
+xrandr --setmonitor RIGHT 1280/338x1024/270+1920+0 none >/dev/null 2>&1 || true
+openbox >/dev/null 2>&1 &
+echo $! > "$STATE_DIR/openbox.pid"
+xcompmgr >/dev/null 2>&1 &
+echo $! > "$STATE_DIR/xcompmgr.pid"
+sleep 0.5

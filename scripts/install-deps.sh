@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the demo server and the test desktop need.
+# Safe to run repeatedly: it only calls apt-get when something is missing.
+set -euo pipefail
+
+PKGS=(
+  build-essential cmake ninja-build pkg-config git ca-certificates
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-webengine-dev-tools libgl-dev
+  libbrotli-dev libgtest-dev libgmock-dev
+  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libssl-dev
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xauth xvfb
+  openbox xcompmgr imagemagick x11-utils xdotool
+  python3 python3-fonttools python3-brotli
+  nodejs npm
+)
+
+missing=()
+for p in "${PKGS[@]}"; do
+  # node/npm may come from outside Debian's packages on some machines: accept them on PATH.
+  case "$p" in
+    nodejs) command -v node >/dev/null 2>&1 && continue ;;
+    npm) command -v npm >/dev/null 2>&1 && continue ;;
+  esac
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

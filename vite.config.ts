@@ -1,0 +1,44 @@
+import { defineConfig } from 'vite';
+import solid from 'vite-plugin-solid';
+import { resolve } from 'node:path';
+
+const pages = resolve(import.meta.dirname, 'pages');
+
+// The API base URL comes from the CMake build setting (VEXAL_API_BASE_URL) so that
+// the host's HTTP scope and the pages always agree; `./run` and the tests pass it.
+const apiBaseUrl = process.env.VITE_API_BASE_URL ?? 'http://localhost:3000';
+
+export default defineConfig({
+  root: pages,
+  base: '/',
+  publicDir: false,
+  plugins: [solid()],
+  define: {
+    'import.meta.env.VITE_API_BASE_URL': JSON.stringify(apiBaseUrl),
+  },
+  resolve: {
+    alias: { '@shared': resolve(pages, 'shared') },
+  },
+  server: { port: 1430, strictPort: true },
+  build: {
+    outDir: resolve(import.meta.dirname, 'dist'),
+    emptyOutDir: true,
+    target: 'chrome102',
+    cssTarget: 'chrome102',
+    modulePreload: { polyfill: false },
+    rollupOptions: {
+      input: {
+        main: resolve(pages, 'index.html'),
+        keno: resolve(pages, 'keno/variant_one.html'),
+        monitor: resolve(pages, 'screens/monitor.html'),
+      },
+    },
+  },
+  test: {
+    root: import.meta.dirname,
+    environment: 'jsdom',
+    include: ['pages/**/*.test.{ts,tsx}'],
+    setupFiles: ['pages/test-setup.ts'],
+    server: { deps: { inline: [/solid-js/, /@kobalte/, /@solidjs/, /@tanstack/] } },
+  },
+});
