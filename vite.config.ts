@@ -1,8 +1,26 @@
 import { defineConfig } from 'vite';
 import solid from 'vite-plugin-solid';
 import { resolve } from 'node:path';
+import { readdirSync, readFileSync, existsSync } from 'node:fs';
+import type { Plugin } from 'vite';
 
 const pages = resolve(import.meta.dirname, 'pages');
+
+// Files under pages/images/ are served under their own names ("/images/<name>"), unhashed:
+// pages refer to them by absolute path.
+function plainImages(): Plugin {
+  const dir = resolve(pages, 'images');
+  return {
+    name: 'vexal-plain-images',
+    generateBundle() {
+      if (!existsSync(dir)) return;
+      for (const name of readdirSync(dir)) {
+        if (name.startsWith('.')) continue;
+        this.emitFile({ type: 'asset', fileName: `images/${name}`, source: readFileSync(resolve(dir, name)) });
+      }
+    },
+  };
+}
 
 // The API base URL comes from the CMake build setting (VEXAL_API_BASE_URL) so that
 // the host's HTTP scope and the pages always agree; `./run` and the tests pass it.
@@ -12,7 +30,7 @@ export default defineConfig({
   root: pages,
   base: '/',
   publicDir: false,
-  plugins: [solid()],
+  plugins: [solid(), plainImages()],
   define: {
     'import.meta.env.VITE_API_BASE_URL': JSON.stringify(apiBaseUrl),
   },
