@@ -12,7 +12,7 @@ namespace permissions { struct Grant; }
 
 namespace vexal::shell {
 
-class ShellServices;  // what the shell offers plugins (paths, windows, event emit); see services.h
+class ShellServices;  // see shell/services.h
 
 class Plugin {
 public:
