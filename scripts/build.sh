@@ -12,5 +12,11 @@ if [ ! -f node_modules/.package-lock.json ] || ! cmp -s package-lock.json node_m
 fi
 
 BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" ${VEXAL_CMAKE_ARGS:-} >/dev/null
+# The test profile points the SNTP setting at the fake time server the end-to-end suites
+# start on loopback; the run profile uses the public default.
+case "${VEXAL_PROFILE:-run}" in
+  test) PROFILE_ARGS=(-DVEXAL_SNTP_HOST=127.0.0.1 -DVEXAL_SNTP_PORT=12123) ;;
+  *)    PROFILE_ARGS=(-DVEXAL_SNTP_HOST=pool.ntp.org -DVEXAL_SNTP_PORT=123) ;;
+esac
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" "${PROFILE_ARGS[@]}" ${VEXAL_CMAKE_ARGS:-} >/dev/null
 cmake --build build --parallel "$(nproc)"

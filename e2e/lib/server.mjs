@@ -1,0 +1,46 @@
+// Starts the demo game server for a test on 127.0.0.1:3000 (the address the app is built for).
+import { spawn } from 'node:child_process';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { SERVER } from './paths.mjs';
+import { waitFor } from './net.mjs';
+
+export const API = 'http://127.0.0.1:3000';
+export const CASHIER = { username: 'cajero', password: 'vexal-demo' };
+
+export async function startGameServer({ roundSeconds = 20, dataDir, extraArgs = [] } = {}) {
+  const data = dataDir ?? mkdtempSync(join(tmpdir(), 'vexal-gs-'));
+  const proc = spawn(
+    SERVER,
+    ['--host', '127.0.0.1', '--port', '3000', '--data', data, '--round-seconds', String(roundSeconds), '--test-controls', ...extraArgs],
+    { stdio: ['ignore', 'pipe', 'pipe'] },
+  );
+  let output = '';
+  proc.stdout.on('data', (d) => (output += d));
+  proc.stderr.on('data', (d) => (output += d));
+  const exited = new Promise((r) => proc.on('exit', (code, sig) => r(code ?? sig)));
+  await waitFor(async () => (await fetch(`${API}/games/get_game_pending`)).status > 0, { timeoutMs: 15000, what: 'game server' });
+  return {
+    proc,
+    data,
+    output: () => output,
+    async stop() {
+      if (proc.exitCode === null) proc.kill('SIGTERM');
+      await exited;
+    },
+    async control(path, body = {}) {
+      const r = await fetch(`${API}/test/${path}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+      if (!r.ok) throw new Error(`test control ${path}: ${r.status}`);
+      return r.json().catch(() => ({}));
+    },
+    async login() {
+      const r = await fetch(`${API}/auth/login`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(CASHIER) });
+      return (await r.json()).access_token;
+    },
+    async get(path, token) {
+      const r = await fetch(`${API}${path}`, { headers: { authorization: `Bearer ${token}` } });
+      return r.json();
+    },
+  };
+}
