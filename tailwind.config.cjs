@@ -2,6 +2,8 @@
 module.exports = {
   content: ['./pages/**/*.{html,ts,tsx}'],
   darkMode: 'class',
+  // Part of the shared sheet whether or not a page names it in its markup.
+  safelist: ['font-clash_display'],
   theme: {
     extend: {
       fontFamily: {

@@ -1,3 +1,5 @@
-// Console entry (placeholder until the console lands).
+// Console entry: the page of the main window.
 import '../shared/styles.css';
-document.getElementById('root')!.textContent = 'Administrador de juegos V0.1.0';
+import { startConsole } from './startup';
+
+startConsole(document.getElementById('root')!).catch((e) => console.error('The console could not start:', e));

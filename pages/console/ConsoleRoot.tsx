@@ -1,0 +1,26 @@
+import type { QueryClient } from '@tanstack/solid-query';
+import { QueryClientProvider } from '@tanstack/solid-query';
+import { Router } from '@solidjs/router';
+import { ConsoleApp } from './ConsoleApp';
+import { consoleRoutes } from './routes';
+import { SessionContext, type SessionStore } from './session';
+import { WindowRegistryContext, type WindowRegistry } from './windowRegistry';
+
+export interface ConsoleRootProps {
+  queryClient: QueryClient;
+  session: SessionStore;
+  registry: WindowRegistry;
+}
+
+/** Providers around the history-based router whose root is the console frame. */
+export function ConsoleRoot(props: ConsoleRootProps) {
+  return (
+    <QueryClientProvider client={props.queryClient}>
+      <SessionContext.Provider value={props.session}>
+        <WindowRegistryContext.Provider value={props.registry}>
+          <Router root={ConsoleApp}>{consoleRoutes}</Router>
+        </WindowRegistryContext.Provider>
+      </SessionContext.Provider>
+    </QueryClientProvider>
+  );
+}
