@@ -1,0 +1,245 @@
+import { describe, it, expect, beforeEach, vi } from 'vitest';
+import { emit } from '@shared/host';
+import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { createPanelState, UNAUTHORIZED_EVENT } from './panelState';
+import { listRegistry, monitor, settle } from './testing/hostHelpers';
+
+const LABEL = /^screen_2_VUZA4ZUV_[0-9A-HJKMNP-TV-Z]{26}$/;
+
+let host: FakeHost;
+let registry: ReturnType<typeof listRegistry>;
+let logout: ReturnType<typeof vi.fn>;
+
+beforeEach(() => {
+  host = installFakeHost('main');
+  registry = listRegistry();
+  logout = vi.fn(async () => undefined);
+});
+
+function makePanel() {
+  const mon = monitor('RIGHT', 1920, 1280, 1024);
+  return createPanelState({ monitor: () => mon, number: () => 2, registry, logout });
+}
+
+const screenWindows = () => [...host.windows.keys()].filter((l) => l.startsWith('screen_'));
+const creates = () => host.calls.filter((c) => c.command === 'plugin:webview|create_webview_window');
+
+/** A panel projecting VUZA4ZUV on a created window. */
+async function projectingPanel() {
+  const panel = makePanel();
+  panel.choose('VUZA4ZUV');
+  panel.start();
+  await settle();
+  expect(panel.projecting()).toBe(true);
+  return panel;
+}
+
+describe('panel start', () => {
+  it('opens the display window on its monitor and projects only once the host reports it created', async () => {
+    host.autoCreate = false;
+    const panel = makePanel();
+    panel.choose('VUZA4ZUV');
+    panel.start();
+    await settle();
+
+    const [label] = screenWindows();
+    expect(label).toMatch(LABEL);
+    expect(host.windows.get(label)).toEqual({
+      label,
+      url: '/keno/variant_one.html',
+      x: 1920,
+      y: 0,
+      width: 1280,
+      height: 1024,
+      decorations: false,
+      fullscreen: true,
+      focus: true,
+    });
+    expect(panel.projecting()).toBe(false);
+    expect(registry.windows).toEqual([]);
+
+    host.created(label);
+    expect(panel.projecting()).toBe(true);
+    expect(panel.current()?.label).toBe(label);
+    expect(registry.windows).toEqual([label]);
+  });
+
+  it('does nothing without a chosen game', async () => {
+    const panel = makePanel();
+    panel.start();
+    await settle();
+    expect(creates()).toHaveLength(0);
+    expect(panel.projecting()).toBe(false);
+  });
+
+  it('stays idle and registers nothing when the host cannot open the window', async () => {
+    host.failures.set('plugin:webview|create_webview_window', 'no');
+    const panel = makePanel();
+    panel.choose('VUZA4ZUV');
+    panel.start();
+    await settle();
+    expect(panel.projecting()).toBe(false);
+    expect(panel.chosen().name).toBe('VUZA4ZUV');
+    expect(registry.windows).toEqual([]);
+  });
+
+  it('registers both windows of two quick starts and tracks the one created last', async () => {
+    host.autoCreate = false;
+    const panel = makePanel();
+    panel.choose('VUZA4ZUV');
+    panel.start();
+    panel.start();
+    await settle();
+    const [first, second] = creates().map((c) => (c.args.options as { label: string }).label);
+    expect(first).not.toBe(second);
+
+    host.created(second);
+    host.created(first);
+    expect(panel.current()?.label).toBe(first);
+    expect(registry.windows).toEqual([second, first]);
+
+    // The other window going away leaves the panel on the one it tracks.
+    host.destroy(second);
+    expect(panel.current()?.label).toBe(first);
+    expect(registry.windows).toEqual([first]);
+  });
+
+  it('asks for the time offset once when made and ignores a failure', async () => {
+    host.failures.set('get_time_offset', 'sntp down');
+    makePanel();
+    await settle();
+    expect(host.calls.filter((c) => c.command === 'get_time_offset')).toEqual([
+      { window: 'main', command: 'get_time_offset', args: {} },
+    ]);
+  });
+});
+
+describe('panel reload', () => {
+  it.each([
+    ['before', true],
+    ['after', false],
+  ])(
+    'replaces the window when the old one is destroyed %s the new one becomes current',
+    async (_when, destroyedDuringClose) => {
+      const panel = await projectingPanel();
+      const oldLabel = panel.current()!.label;
+      host.commands.set('plugin:window|close', (args) => {
+        if (destroyedDuringClose) host.destroy(args.label as string);
+        return null;
+      });
+
+      await panel.reload();
+      if (!destroyedDuringClose) host.destroy(oldLabel);
+      await settle();
+
+      const newLabel = panel.current()!.label;
+      expect(newLabel).toMatch(LABEL);
+      expect(newLabel).not.toBe(oldLabel);
+      expect(panel.projecting()).toBe(true);
+      expect(panel.chosen().name).toBe('VUZA4ZUV');
+      expect(registry.windows).toEqual([newLabel]);
+      expect(screenWindows()).toEqual([newLabel]);
+      // Focus is left to the host's default on a reload.
+      expect(host.windows.get(newLabel)).not.toHaveProperty('focus');
+      expect(host.windows.get(newLabel)).toMatchObject({ decorations: false, fullscreen: true, x: 1920 });
+    },
+  );
+
+  it('stops before opening anything when the host refuses to close the current window', async () => {
+    const panel = await projectingPanel();
+    const label = panel.current()!.label;
+    host.failures.set('plugin:window|close', 'refused');
+    await expect(panel.reload()).rejects.toBe('refused');
+    await settle();
+    expect(creates()).toHaveLength(1);
+    expect(panel.current()?.label).toBe(label);
+    expect(registry.windows).toEqual([label]);
+  });
+
+  it('does nothing once the choice is cleared, while stop still works', async () => {
+    const panel = await projectingPanel();
+    panel.choose('');
+    await panel.reload();
+    expect(host.calls.some((c) => c.command === 'plugin:window|close')).toBe(false);
+    expect(panel.projecting()).toBe(true);
+
+    panel.stop();
+    await settle();
+    expect(panel.projecting()).toBe(false);
+    expect(screenWindows()).toEqual([]);
+  });
+
+  it('keeps a window that failed to open as current and listed', async () => {
+    const panel = await projectingPanel();
+    host.failures.set('plugin:webview|create_webview_window', 'no');
+    await panel.reload();
+    await settle();
+    const label = panel.current()!.label;
+    expect(panel.projecting()).toBe(true);
+    expect(registry.windows).toEqual([label]);
+    expect(screenWindows()).toEqual([]);
+  });
+});
+
+describe('panel stop and closed windows', () => {
+  it('stop clears the panel at once and closes the window', async () => {
+    const panel = await projectingPanel();
+    panel.stop();
+    expect(panel.projecting()).toBe(false);
+    expect(panel.chosen().name).toBe('');
+    expect(registry.windows).toEqual([]);
+    await settle();
+    expect(screenWindows()).toEqual([]);
+  });
+
+  it('stop without a window does nothing', async () => {
+    const panel = makePanel();
+    panel.choose('VUZA4ZUV');
+    panel.stop();
+    await settle();
+    expect(panel.chosen().name).toBe('VUZA4ZUV');
+    expect(host.calls.some((c) => c.command === 'plugin:window|close')).toBe(false);
+  });
+
+  it('returns to idle when its window is closed from elsewhere (stop-all, the page itself)', async () => {
+    const panel = await projectingPanel();
+    const label = panel.current()!.label;
+    host.destroy(label);
+    expect(panel.projecting()).toBe(false);
+    expect(panel.chosen().name).toBe('');
+    expect(registry.windows).toEqual([]);
+  });
+});
+
+describe('unauthorized event', () => {
+  it('signs the operator out for an event from any display window, once the window is created', async () => {
+    host.autoCreate = false;
+    const panel = makePanel();
+    panel.choose('VUZA4ZUV');
+    panel.start();
+    await settle();
+    await emit(UNAUTHORIZED_EVENT, { error: 'Sesión expirada o acceso denegado' });
+    expect(logout).not.toHaveBeenCalled();
+
+    host.created(screenWindows()[0]);
+    await settle();
+    await emit(UNAUTHORIZED_EVENT, { error: 'Sesión expirada o acceso denegado' });
+    await settle();
+    expect(logout).toHaveBeenCalledTimes(1);
+
+    // The subscription outlives the window.
+    panel.stop();
+    await settle();
+    await emit(UNAUTHORIZED_EVENT, { error: 'Sesión expirada o acceso denegado' });
+    await settle();
+    expect(logout).toHaveBeenCalledTimes(2);
+  });
+
+  it('swallows a failing sign-out', async () => {
+    logout.mockRejectedValue(new Error('store'));
+    await projectingPanel();
+    await emit(UNAUTHORIZED_EVENT, {});
+    await settle();
+    expect(logout).toHaveBeenCalledTimes(1);
+  });
+});

@@ -1,0 +1,129 @@
+import { batch, createSignal, type Accessor } from 'solid-js';
+import { invoke, listen, WebviewWindow, type Monitor, type WindowOptions } from '@shared/host';
+import { EMPTY_GAME, chooseGame, isGameChosen, type GameEntry } from './gameCatalogue';
+import { displayWindowLabel } from './windowLabel';
+import { displayWindowOptions } from './windowOptions';
+
+/** Broadcast by a display window whose request was refused with 401 or 403. */
+export const UNAUTHORIZED_EVENT = 'norvik:unauthorized';
+
+/** The part of the window registry a panel writes to. */
+export interface PanelRegistry {
+  append(label: string): void;
+  delete(label: string): void;
+}
+
+/** A display window as the panel sees it. */
+export interface DisplayWindow {
+  readonly label: string;
+  close(): Promise<void>;
+  once(event: 'created' | 'destroyed' | 'error', cb: (payload: unknown) => void): void;
+}
+
+export interface PanelDeps {
+  monitor: Accessor<Monitor>;
+  number: Accessor<number>;
+  registry: PanelRegistry;
+  logout: () => Promise<void> | void;
+  /** Asks the host for a window; tests may swap it. */
+  openWindow?: (label: string, options: WindowOptions) => DisplayWindow;
+}
+
+export interface PanelState {
+  chosen: Accessor<GameEntry>;
+  current: Accessor<DisplayWindow | null>;
+  projecting: Accessor<boolean>;
+  /** The select reported `value` (a game name, or empty). */
+  choose(value: string | null | undefined): void;
+  start(): void;
+  /** Rejects when the host refuses to close the current window; nothing else happens then. */
+  reload(): Promise<void>;
+  stop(): void;
+}
+
+const openWebview = (label: string, options: WindowOptions): DisplayWindow => new WebviewWindow(label, options);
+
+/**
+ * One panel's game choice and display window. The window's own notifications (created,
+ * destroyed) keep the state in step with the window, whatever closed it.
+ */
+export function createPanelState(deps: PanelDeps): PanelState {
+  const open = deps.openWindow ?? openWebview;
+  const [chosen, setChosen] = createSignal<GameEntry>(EMPTY_GAME);
+  const [current, setCurrent] = createSignal<DisplayWindow | null>(null);
+
+  // Asked once when the panel is made; neither the answer nor a failure is used.
+  invoke('get_time_offset').catch(() => undefined);
+
+  const logout = () => {
+    Promise.resolve()
+      .then(() => deps.logout())
+      .catch(() => undefined);
+  };
+
+  const windowClosed = (w: DisplayWindow) => {
+    batch(() => {
+      deps.registry.delete(w.label);
+      if (current() === w) {
+        setCurrent(null);
+        setChosen(EMPTY_GAME);
+      }
+    });
+  };
+
+  const start = () => {
+    const game = chosen();
+    if (!isGameChosen(game)) return;
+    const label = displayWindowLabel(deps.number(), game.name);
+    const w = open(label, displayWindowOptions(deps.monitor(), game.url, true));
+    w.once('destroyed', () => windowClosed(w));
+    w.once('created', () => {
+      // Every display window broadcasts the event, so this one subscription signs out for
+      // any of them; it outlives the panel on purpose.
+      listen(UNAUTHORIZED_EVENT, logout).catch(() => undefined);
+      batch(() => {
+        setCurrent(w);
+        deps.registry.append(label);
+      });
+    });
+  };
+
+  const reload = async () => {
+    const game = chosen();
+    if (!isGameChosen(game)) return;
+    const old = current();
+    if (!old) return;
+    await old.close();
+    const label = displayWindowLabel(deps.number(), game.name);
+    const w = open(label, displayWindowOptions(deps.monitor(), game.url));
+    // The old window's destroyed notification may already have cleared the panel; taking
+    // the new window and the remembered game here gives the same end state either way.
+    batch(() => {
+      setCurrent(w);
+      deps.registry.append(label);
+      setChosen(game);
+    });
+    w.once('destroyed', () => windowClosed(w));
+  };
+
+  const stop = () => {
+    const w = current();
+    if (!w) return;
+    w.close().catch(() => undefined);
+    batch(() => {
+      setChosen(EMPTY_GAME);
+      deps.registry.delete(w.label);
+      setCurrent(null);
+    });
+  };
+
+  return {
+    chosen,
+    current,
+    projecting: () => current() !== null,
+    choose: (value) => setChosen((c) => chooseGame(c, value)),
+    start,
+    reload,
+    stop,
+  };
+}

@@ -1,0 +1,22 @@
+import type { Monitor } from '@shared/host';
+
+/** Lets the fake host's queued notifications (created, destroyed) arrive. */
+export const settle = (ms = 5) => new Promise((r) => setTimeout(r, ms));
+
+export function monitor(name: string, x = 0, width = 1920, height = 1080): Monitor {
+  return { name, scaleFactor: 1, position: { x, y: 0 }, size: { width, height } };
+}
+
+/** A registry with just the list and the panel's two writers. */
+export function listRegistry() {
+  const reg = {
+    windows: [] as string[],
+    append(label: string) {
+      reg.windows = [...reg.windows, label];
+    },
+    delete(label: string) {
+      reg.windows = reg.windows.filter((l) => l !== label);
+    },
+  };
+  return reg;
+}
