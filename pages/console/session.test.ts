@@ -1,0 +1,82 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { createRoot, createEffect } from 'solid-js';
+import { Store } from '@shared/host';
+import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { createSessionStore } from './session';
+
+let host: FakeHost;
+beforeEach(() => {
+  host = installFakeHost('main');
+});
+
+async function session() {
+  return createSessionStore(await Store.load('settings.bin', { autoSave: true }));
+}
+
+describe('SessionStore', () => {
+  it('starts signed out although the file still holds a token', async () => {
+    host.store('settings.bin').set('access_token', 'FROM_LAST_RUN');
+    const s = await session();
+    expect([s.isAuthenticated, s.token]).toEqual([false, '']);
+  });
+
+  it.each([
+    [[true, 'T'], true, 'T'],
+    [[true], true, ''],
+    [[false, 'T'], false, 'T'],
+  ] as const)('setAuthenticated(%j) gives %s / %j', async (args, flag, token) => {
+    const s = await session();
+    s.setAuthenticated(...(args as [boolean, string?]));
+    expect([s.isAuthenticated, s.token]).toEqual([flag, token]);
+  });
+
+  it('redraws its readers when it changes', async () => {
+    const s = await session();
+    const seen: boolean[] = [];
+    const dispose = createRoot((d) => {
+      createEffect(() => seen.push(s.isAuthenticated));
+      return d;
+    });
+    s.setAuthenticated(true, 'T');
+    await s.logout();
+    dispose();
+    expect(seen).toEqual([false, true, false]);
+  });
+});
+
+describe('logout', () => {
+  it('clears the session only after the store has deleted the token', async () => {
+    const s = await session();
+    host.store('settings.bin').set('access_token', 'T');
+    s.setAuthenticated(true, 'T');
+    let release!: () => void;
+    host.commands.set('plugin:store|delete', async (args) => {
+      await new Promise<void>((r) => (release = r));
+      return host.store('settings.bin').delete(args.key as string);
+    });
+
+    const done = s.logout();
+    await new Promise((r) => setTimeout(r, 0));
+    expect(s.isAuthenticated).toBe(true);
+
+    release();
+    await done;
+    expect([s.isAuthenticated, s.token]).toEqual([false, '']);
+    expect(host.store('settings.bin').has('access_token')).toBe(false);
+  });
+
+  it('signs out when no token is stored', async () => {
+    const s = await session();
+    s.setAuthenticated(true, 'T');
+    await s.logout();
+    expect(s.isAuthenticated).toBe(false);
+  });
+
+  it('keeps the operator signed in when the token cannot be deleted', async () => {
+    const s = await session();
+    s.setAuthenticated(true, 'T');
+    host.failures.set('plugin:store|delete', 'disk full');
+    await expect(s.logout()).rejects.toBe('disk full');
+    expect([s.isAuthenticated, s.token]).toEqual([true, 'T']);
+  });
+});
