@@ -1,0 +1,51 @@
+// Calls host commands from inside a page, the way page scripts do, through a WebChannel
+// connection of the test's own. Taking over the page's channel disconnects the page's own
+// scripts from the host, so use it on pages whose own host calls don't matter to the test.
+export async function hostInvoke(page, command, args = {}) {
+  return page.evaluate(
+    async (command, args) => {
+      if (!window.__testBridge) {
+        window.__testBridge = new Promise((resolve) => {
+          new window.QWebChannel(window.qt.webChannelTransport, (ch) => {
+            const b = ch.objects.bridge;
+            const pending = new Map();
+            const events = [];
+            b.response.connect((id, ok, json) => {
+              const p = pending.get(id);
+              if (!p) return;
+              pending.delete(id);
+              p({ ok, value: json === '' ? null : JSON.parse(json) });
+            });
+            b.event.connect((handler, name, json) => events.push({ handler, name, payload: JSON.parse(json || 'null') }));
+            let next = 1_000_000;
+            resolve({
+              label: b.label,
+              events,
+              call: (c, a) =>
+                new Promise((r) => {
+                  const id = next++;
+                  pending.set(id, r);
+                  b.invoke(c, JSON.stringify(a), id);
+                }),
+            });
+          });
+        });
+      }
+      const bridge = await window.__testBridge;
+      return bridge.call(command, args);
+    },
+    command,
+    args,
+  );
+}
+
+/** Events delivered to this page's test channel so far. */
+export async function hostEvents(page) {
+  return page.evaluate(async () => (window.__testBridge ? (await window.__testBridge).events : []));
+}
+
+/** The window label the host gave this page's bridge. */
+export async function hostLabel(page) {
+  await hostInvoke(page, 'get_time_offset').catch(() => undefined);
+  return page.evaluate(async () => (await window.__testBridge).label);
+}
