@@ -1,0 +1,72 @@
+import { Show } from 'solid-js';
+import type { Monitor } from '@shared/host';
+import { useSession } from '../console/session';
+import { useWindowRegistry } from '../console/windowRegistry';
+import { createPanelState } from './panelState';
+import { GameSelect } from './GameSelect';
+import { MonitorIcon, PlayCircleIcon, ReloadIcon, TrashIcon } from './icons';
+
+export interface ScreenPanelProps {
+  monitor: Monitor;
+  /** The monitor's place in the host's list, from 1. */
+  number: number;
+  visible: boolean;
+}
+
+const BUTTON = 'flex flex-1 items-center justify-center bg-[#FDE047] p-1 text-[#713F12]';
+
+/** One monitor's panel: choose a game, then start, reload or stop its display window. */
+export function ScreenPanel(props: ScreenPanelProps) {
+  const session = useSession();
+  const registry = useWindowRegistry();
+  const panel = createPanelState({
+    monitor: () => props.monitor,
+    number: () => props.number,
+    registry,
+    logout: () => session.logout(),
+  });
+
+  return (
+    <section
+      data-monitor={props.monitor.name}
+      class="flex h-full w-full flex-col items-center overflow-hidden rounded-xl border-8 border-[#FDE047]"
+      style={{ display: props.visible ? undefined : 'none' }}
+    >
+      <header class="w-full bg-[#FDE047] p-2 text-center font-bold text-[#713F12]">
+        {`pantalla ${props.number}${panel.projecting() ? ' (proyectando)' : ''}`}
+      </header>
+      <div class="flex min-h-0 w-full flex-1 flex-col gap-2">
+        <div class="flex h-1/2 w-full items-center justify-center overflow-hidden bg-black">
+          <Show when={panel.chosen().image} fallback={<MonitorIcon title="turn off" class="h-24 w-24" />}>
+            {(image) => <img src={image()} alt="preview game" class="h-full w-full object-fill" />}
+          </Show>
+        </div>
+        <div class="mx-auto flex w-4/5 flex-col items-center gap-1">
+          <GameSelect value={panel.chosen().name} onChange={panel.choose} />
+        </div>
+      </div>
+      <div class="mx-auto flex w-3/5 gap-1 p-2">
+        <Show
+          when={panel.projecting()}
+          fallback={
+            <button type="button" title="reset" class={`${BUTTON} rounded-l-full`} onClick={() => panel.start()}>
+              <PlayCircleIcon class="h-8 w-8" />
+            </button>
+          }
+        >
+          <button
+            type="button"
+            title="play"
+            class={`${BUTTON} rounded-l-full`}
+            onClick={() => panel.reload().catch(() => undefined)}
+          >
+            <ReloadIcon class="h-8 w-8" />
+          </button>
+        </Show>
+        <button type="button" title="delete" class={`${BUTTON} rounded-r-full`} onClick={() => panel.stop()}>
+          <TrashIcon class="h-8 w-8" />
+        </button>
+      </div>
+    </section>
+  );
+}
