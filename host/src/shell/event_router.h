@@ -1,0 +1,46 @@
+#pragma once
+// Cross-window event routing: who listens to which event, and who gets a delivery.
+//
+// A listener belongs to the window whose page registered it and is known there by the page's
+// handler number. Without a target it hears broadcasts; with a target label it also hears
+// events sent to that label (including the shell's window notifications for that label).
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace vexal::shell {
+
+struct Delivery {
+    QString window;  // the window whose page gets the event
+    int handler;     // the page's handler number
+    bool operator==(const Delivery&) const = default;
+};
+
+class EventRouter {
+public:
+    // Registers (or replaces) the listener `handler` of `window`.
+    void listen(const QString& window, const QString& event, std::optional<QString> target,
+                int handler);
+    // Removes the listener `handler` of `window`; false when there was none.
+    bool unlisten(const QString& window, int handler);
+    // Forgets every listener of `window` (closed, or its page replaced by a new document).
+    void dropWindow(const QString& window);
+
+    // Broadcast: every listener of `event`, in every window, whatever its target.
+    std::vector<Delivery> emitAll(const QString& event) const;
+    // Targeted: the listeners of `event` registered with `target`.
+    std::vector<Delivery> emitTo(const QString& target, const QString& event) const;
+
+    std::size_t size() const { return listeners_.size(); }
+
+private:
+    struct Listener {
+        QString window;
+        QString event;
+        std::optional<QString> target;
+        int handler;
+    };
+    std::vector<Listener> listeners_;  // in registration order
+};
+
+}  // namespace vexal::shell
