@@ -6,6 +6,7 @@ import { MonitorCarousel } from './MonitorCarousel';
 import { MONITORS_QUERY_KEY } from './monitorsQuery';
 import { consoleContexts, renderInConsole, type ConsoleContexts } from './testing/renderInConsole';
 import { monitor, settle } from './testing/hostHelpers';
+import { pickGame } from './testing/pickGame';
 
 let host: FakeHost;
 let ctx: ConsoleContexts;
@@ -91,7 +92,7 @@ describe('MonitorCarousel panels', () => {
     fireEvent.click(screen.getByTitle('next'));
     const b = panelOf('B');
     // Project on B, then page away: the hidden panel keeps its window.
-    await pickIn(b);
+    await pickGame(b);
     (b.querySelector('[title="reset"]') as HTMLElement).click();
     await settle();
     fireEvent.click(screen.getByTitle('next'));
@@ -112,7 +113,7 @@ describe('MonitorCarousel panels', () => {
     host.monitors = THREE;
     await renderCarousel();
     const c = panelOf('C');
-    await pickIn(c);
+    await pickGame(c);
     (c.querySelector('[title="reset"]') as HTMLElement).click();
     await settle();
     const [label] = ctx.registry.windows;
@@ -175,15 +176,3 @@ describe('MonitorCarousel monitor list', () => {
     expect(counter()).toBe('1/0');
   });
 });
-
-/** Chooses the keno game in the select of `panel`. */
-async function pickIn(panel: HTMLElement) {
-  const trigger = within(panel).getByRole('button', { name: /juego/i, hidden: true });
-  fireEvent.pointerDown(trigger, { pointerType: 'mouse', button: 0 });
-  fireEvent.click(trigger);
-  const option = await screen.findByRole('option', { name: 'VUZA4ZUV' });
-  fireEvent.pointerDown(option, { pointerType: 'mouse', button: 0 });
-  fireEvent.pointerUp(option, { pointerType: 'mouse', button: 0 });
-  fireEvent.click(option);
-  await settle();
-}

@@ -5,6 +5,7 @@ import { installFakeHost, type FakeHost } from '@shared/host/fake';
 import { ScreenPanel } from './ScreenPanel';
 import { consoleContexts, renderInConsole, type ConsoleContexts } from './testing/renderInConsole';
 import { monitor, settle } from './testing/hostHelpers';
+import { pickGame } from './testing/pickGame';
 
 let host: FakeHost;
 let ctx: ConsoleContexts;
@@ -25,17 +26,7 @@ function renderPanel() {
 const header = () => screen.getByRole('banner');
 const trigger = () => screen.getByRole('button', { name: /juego/i });
 
-/** Opens the select and presses the option `name`. */
-async function pick(name: string) {
-  fireEvent.pointerDown(trigger(), { pointerType: 'mouse', button: 0 });
-  fireEvent.pointerUp(trigger(), { pointerType: 'mouse', button: 0 });
-  fireEvent.click(trigger());
-  const option = await screen.findByRole('option', { name });
-  fireEvent.pointerDown(option, { pointerType: 'mouse', button: 0 });
-  fireEvent.pointerUp(option, { pointerType: 'mouse', button: 0 });
-  fireEvent.click(option);
-  await settle();
-}
+const pick = (name: string) => pickGame(document.body, name);
 
 const screenWindows = () => [...host.windows.keys()].filter((l) => l.startsWith('screen_'));
 

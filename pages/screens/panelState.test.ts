@@ -1,4 +1,4 @@
-import { describe, it, expect, beforeEach, vi } from 'vitest';
+import { describe, it, expect, beforeEach, vi, type Mock } from 'vitest';
 import { emit } from '@shared/host';
 import { installFakeHost, type FakeHost } from '@shared/host/fake';
 import { createPanelState, UNAUTHORIZED_EVENT } from './panelState';
@@ -8,7 +8,7 @@ const LABEL = /^screen_2_VUZA4ZUV_[0-9A-HJKMNP-TV-Z]{26}$/;
 
 let host: FakeHost;
 let registry: ReturnType<typeof listRegistry>;
-let logout: ReturnType<typeof vi.fn>;
+let logout: Mock<() => Promise<void>>;
 
 beforeEach(() => {
   host = installFakeHost('main');

@@ -19,8 +19,8 @@ describe('display window label', () => {
     [0, '0000000000000000'],
     [255, 'ZZZZZZZZZZZZZZZZ'],
   ])('takes its random part from crypto.getRandomValues (bytes of %i)', (byte, random) => {
-    vi.spyOn(crypto, 'getRandomValues').mockImplementation(<T extends ArrayBufferView | null>(a: T) => {
-      (a as unknown as Uint8Array).fill(byte);
+    vi.spyOn(crypto, 'getRandomValues').mockImplementation((a: ArrayBufferView) => {
+      (a as Uint8Array).fill(byte);
       return a;
     });
     expect(newUlid(1)).toBe('0000000001' + random);
