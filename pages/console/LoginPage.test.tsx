@@ -8,7 +8,8 @@ vi.mock('../screens/ScreenManagerPage', () => ({ default: () => <p>SCREEN MANAGE
 beforeAll(preloadPages, 30_000);
 afterEach(stopConsole);
 
-const ok = (body: string): FakeHttpHandler => () => ({ status: 200, headers: { 'content-type': 'application/json' }, body });
+const answer = (body: string) => ({ status: 200, headers: { 'content-type': 'application/json' }, body });
+const ok = (body: string): FakeHttpHandler => () => answer(body);
 const submit = () => screen.getByRole('button', { name: /Iniciar Sesión|Procesando\.\.\./ });
 const logins = (host: FakeHost) => host.calls.filter((c) => c.command === 'plugin:http|fetch');
 
@@ -30,7 +31,7 @@ describe('sign-in', () => {
     let sent: FakeHttpRequest | undefined;
     const c = await openLogin((req) => {
       sent = { ...req };
-      return ok('{"access_token":"NEW"}')();
+      return answer('{"access_token":"NEW"}');
     });
     type('Usuario', ' caja1 ');
     type('Contraseña', 'clave');
@@ -86,13 +87,13 @@ describe('sign-in', () => {
   });
 
   it('reads "Procesando..." while busy and stays enabled', async () => {
-    let answer!: () => void;
-    const c = await openLogin(() => new Promise((r) => (answer = () => r(ok('{"message":"x"}')()))));
+    let release!: () => void;
+    const c = await openLogin(() => new Promise((r) => (release = () => r(answer('{"message":"x"}')))));
     fireEvent.click(submit());
     await waitFor(() => expect(submit()).toHaveTextContent('Procesando...'));
     expect(submit()).toBeEnabled();
     await waitFor(() => expect(logins(c.host)).toHaveLength(1));
-    answer();
+    release();
     expect(await screen.findByText('Credenciales Invalidas.')).toBeInTheDocument();
     expect(submit()).toHaveTextContent('Iniciar Sesión');
   });

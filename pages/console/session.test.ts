@@ -20,13 +20,13 @@ describe('SessionStore', () => {
     expect([s.isAuthenticated, s.token]).toEqual([false, '']);
   });
 
-  it.each([
+  it.each<[[boolean, string?], boolean, string]>([
     [[true, 'T'], true, 'T'],
     [[true], true, ''],
     [[false, 'T'], false, 'T'],
-  ] as const)('setAuthenticated(%j) gives %s / %j', async (args, flag, token) => {
+  ])('setAuthenticated(%j) gives %s / %j', async (args, flag, token) => {
     const s = await session();
-    s.setAuthenticated(...(args as [boolean, string?]));
+    s.setAuthenticated(...args);
     expect([s.isAuthenticated, s.token]).toEqual([flag, token]);
   });
 

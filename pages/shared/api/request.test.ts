@@ -13,7 +13,17 @@ const json = (body: unknown, status = 200, extra: Record<string, string> = {}): 
 });
 
 let host: FakeHost;
-let onUnauthorized: ReturnType<typeof vi.fn>;
+let onUnauthorized: ReturnType<typeof vi.fn<() => void>>;
+
+/** The error a request fails with (the test fails if it succeeds). */
+async function failure(p: Promise<unknown>): Promise<Error> {
+  const outcome = await p.then(
+    () => null,
+    (e: unknown) => e,
+  );
+  expect(outcome).toBeInstanceOf(Error);
+  return outcome as Error;
+}
 
 function storeToken(value: unknown) {
   host.store('settings.bin').set('access_token', value);
@@ -28,7 +38,7 @@ function lastRequest() {
 
 beforeEach(() => {
   host = installFakeHost('main');
-  onUnauthorized = vi.fn();
+  onUnauthorized = vi.fn<() => void>();
   setUnauthorizedHandler(onUnauthorized);
 });
 afterEach(() => setUnauthorizedHandler(null));
@@ -119,8 +129,7 @@ describe('failed answers', () => {
     ['a JSON message on a non-JSON content type', { status: 409, statusText: 'Conflict', headers: { 'content-type': 'text/plain' }, body: '{"message":"Ocupado"}' }, 'Ocupado'],
   ])('%s', async (_name, response, message) => {
     host.http = () => response;
-    const err = await consoleClient.apiRequest(URL_ME).catch((e) => e);
-    expect(err).toBeInstanceOf(Error);
+    const err = await failure(consoleClient.apiRequest(URL_ME));
     expect(err.message).toBe(message);
     expect(onUnauthorized).not.toHaveBeenCalled();
   });
@@ -130,8 +139,7 @@ describe('failed answers', () => {
     ['a URL outside the HTTP scope', 'plugin:http|fetch', 'url not allowed on the configured scope'],
   ])('turns %s reported as text into "Error desconocido"', async (_name, command, text) => {
     host.failures.set(command, text);
-    const err = await consoleClient.apiRequest(URL_ME).catch((e) => e);
-    expect(err).toBeInstanceOf(Error);
+    const err = await failure(consoleClient.apiRequest(URL_ME));
     expect(err.message).toBe('Error desconocido');
   });
 
@@ -149,7 +157,7 @@ describe('401 and 403 in the console', () => {
     [403, { status: 403, statusText: 'Forbidden', body: '<html>' }],
   ])('%s ends the session and fails with the fixed text', async (_status, response) => {
     host.http = () => response;
-    const err = await consoleClient.apiRequest(URL_ME).catch((e) => e);
+    const err = await failure(consoleClient.apiRequest(URL_ME));
     expect(err.message).toBe('Sesión expirada o acceso denegado');
     expect(onUnauthorized).toHaveBeenCalledTimes(1);
   });
