@@ -1,0 +1,58 @@
+#pragma once
+// One settings store: a JSON object of keys and values kept in memory and backed by one file.
+// Plain class: no timers, no signals; the registry decides when to save.
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vexal::plugins {
+
+class JsonStore {
+public:
+    explicit JsonStore(QString filePath);
+
+    const QString& filePath() const { return m_path; }
+
+    // Replaces the values with the file's content. A missing or empty file gives an empty store.
+    // A file that is not one JSON object is renamed aside (see setAsidePath()) and the store
+    // starts empty; `setAside` receives the new name. Returns an empty string on success; on
+    // failure (the file cannot be read, or cannot be set aside) the values are left unchanged
+    // and the reason is returned.
+    QString reload(QString* setAside = nullptr);
+
+    // Writes the values to the file (atomically, owner-only). Returns an empty string on
+    // success; on failure the values stay in memory, still unsaved, and the file is unchanged.
+    QString save();
+
+    // True when the values differ from what was last read or written.
+    bool hasUnsavedChanges() const { return m_unsaved; }
+
+    std::optional<QJsonValue> get(const QString& key) const;
+    bool has(const QString& key) const { return m_values.contains(key); }
+    void set(const QString& key, const QJsonValue& value);
+    bool remove(const QString& key);  // true when the key was present
+    void clear();
+    QStringList keys() const { return m_values.keys(); }
+    QJsonArray values() const;
+    QJsonArray entries() const;  // [[key, value], ...]
+    qsizetype length() const { return m_values.size(); }
+
+private:
+    QString m_path;
+    QJsonObject m_values;
+    bool m_unsaved = false;
+};
+
+// The file content of a store.
+QByteArray serializeStore(const QJsonObject& values);
+// The values of a store file's content, or nullopt when it is not one JSON object.
+std::optional<QJsonObject> parseStore(const QByteArray& bytes);
+// The name under which a damaged store file is kept: "<file>.corrupt-<yyyyMMddTHHmmssZ>".
+QString setAsidePath(const QString& filePath, const QDateTime& utc);
+
+}  // namespace vexal::plugins

@@ -1,0 +1,32 @@
+#include "plugins/plugin_args.h"
+
+#include <cmath>
+
+namespace vexal::plugins {
+
+std::optional<QString> stringArg(const QJsonObject& args, QLatin1StringView key)
+{
+    const QJsonValue value = args.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<qint64> ridArg(const QJsonObject& args, QLatin1StringView key)
+{
+    const QJsonValue value = args.value(key);
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    // Above 2^53 a double no longer names one integer.
+    if (!(number >= 0 && number <= 9007199254740992.0) || std::trunc(number) != number)
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
+QString argumentError(const QString& command, QLatin1StringView key, const QString& problem)
+{
+    return QStringLiteral("invalid args `%1` for command `%2`: %3").arg(key, command, problem);
+}
+
+}  // namespace vexal::plugins

@@ -1,0 +1,21 @@
+#pragma once
+// Files that only the current user may read: the settings store files (they hold the access
+// token) and the cookie file. Folders are created 0700, files written 0600, and every write
+// replaces the file atomically (temporary file in the same folder, flushed to disk, renamed
+// over the old one), so a reader never sees a half-written file and a failed write leaves the
+// old file as it was.
+#include <QByteArray>
+#include <QString>
+
+namespace vexal::plugins {
+
+// Creates `dir` (and missing parents) when needed and restricts it to its owner.
+// Returns an empty string on success, else the reason.
+QString ensurePrivateDir(const QString& dir);
+
+// Writes `bytes` to `path` atomically with owner-only permissions, creating the folder with
+// ensurePrivateDir(). Returns an empty string on success, else the reason; on failure the file
+// at `path` is unchanged.
+QString writePrivateFileAtomically(const QString& path, const QByteArray& bytes);
+
+}  // namespace vexal::plugins

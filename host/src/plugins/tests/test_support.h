@@ -1,0 +1,70 @@
+#pragma once
+// Helpers for driving plugins the way the shell does: through handle(), with a responder that
+// records the one answer, inside a QCoreApplication event loop.
+#include "lib/invocation.h"
+#include "shell/plugin.h"
+#include "shell/services.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vexal::plugins::testing {
+
+class RecordingResponder final : public Responder {
+public:
+    void resolve(const QJsonValue& value) override { settle(true, value); }
+    void reject(const QJsonValue& value) override { settle(false, value); }
+
+    bool settled() const { return m_answers > 0; }
+    int answers() const { return m_answers; }
+    bool ok() const { return m_ok; }
+    const QJsonValue& value() const { return m_value; }
+
+private:
+    void settle(bool ok, const QJsonValue& value)
+    {
+        ++m_answers;
+        m_ok = ok;
+        m_value = value;
+    }
+    int m_answers = 0;
+    bool m_ok = false;
+    QJsonValue m_value;
+};
+
+class FakeServices final : public shell::ShellServices {
+public:
+    QString dataDir;
+    QString localDataDir;
+    QString appDataDir() const override { return dataDir; }
+    QString appLocalDataDir() const override { return localDataDir; }
+    void emitEvent(const QString&, const QJsonValue&) override {}
+};
+
+// Calls `command` of `plugin` and returns the responder (answered now or later).
+std::shared_ptr<RecordingResponder> call(shell::Plugin& plugin, const QString& command,
+                                         const QJsonObject& args,
+                                         const std::vector<const permissions::Grant*>& grants = {},
+                                         const QString& window = QStringLiteral("main"));
+
+// Runs the event loop until `done` is true or `timeout` passes; returns `done()`.
+bool waitUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+// Runs the event loop for `duration`.
+void spin(std::chrono::milliseconds duration);
+
+// Calls and waits for the answer; fails the test when none comes.
+std::shared_ptr<RecordingResponder> callAndWait(shell::Plugin& plugin, const QString& command,
+                                                const QJsonObject& args,
+                                                const std::vector<const permissions::Grant*>& grants = {});
+
+QByteArray readFile(const QString& path);
+
+}  // namespace vexal::plugins::testing
