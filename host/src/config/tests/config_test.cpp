@@ -1,0 +1,125 @@
+#include "config/app_config.h"
+#include "config/page_origin.h"
+#include "config/updater_endpoint.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace vexal::config;
+
+TEST(AppConfig, IdentityAndMainWindow) {
+    const AppConfig c = makeAppConfig();
+    EXPECT_EQ(c.identity.productName, "Norvik Vexal");
+    EXPECT_EQ(c.identity.description, "Norvik Vexal");
+    EXPECT_EQ(c.identity.packageName, "Vexal");
+    EXPECT_EQ(c.identity.version, "0.1.1");
+    EXPECT_FALSE(c.identity.identifier.isEmpty());
+    EXPECT_EQ(c.versionBlock.fileVersion, "0.1.0");
+    EXPECT_EQ(c.versionBlock.companyName, "norvik");
+    EXPECT_EQ(c.versionBlock.fileVersionNumber, (std::array<std::uint16_t, 4>{0, 1, 1, 0}));
+
+    ASSERT_EQ(c.windows.size(), 1u);
+    const WindowConfig* w = mainWindow(c);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->createAtStartup);
+    EXPECT_EQ(w->page, "index.html");
+    EXPECT_EQ(w->title, "Norvik Vexal");
+    EXPECT_EQ(w->size, (Size{500, 600}));
+    EXPECT_FALSE(w->position.has_value());
+    EXPECT_TRUE(w->center);
+    EXPECT_FALSE(w->minSize || w->maxSize);
+    EXPECT_FALSE(w->decorations);
+    EXPECT_TRUE(w->transparent && w->shadow && w->resizable && w->visible && w->focus);
+    EXPECT_FALSE(w->skipTaskbar || w->fullscreen || w->maximized || w->alwaysOnTop);
+    EXPECT_FALSE(w->zoomHotkeysEnabled);
+    EXPECT_TRUE(w->useHttpsScheme);
+
+    EXPECT_FALSE(c.security.csp.has_value());
+    EXPECT_FALSE(c.security.globalScriptingObject);
+    EXPECT_EQ(c.build.devUrl, "http://localhost:1430");
+    EXPECT_EQ(c.bundleIcons, (QStringList{"icons/32x32.png", "icons/128x128.png",
+                                          "icons/128x128@2x.png", "icons/icon.icns",
+                                          "icons/icon.ico"}));
+}
+
+TEST(AppConfig, UpdaterSettings) {
+    const AppConfig c = makeAppConfig();
+    const QJsonObject u = c.updater.toJson();
+    const QJsonArray endpoints = u.value("endpoints").toArray();
+    ASSERT_EQ(endpoints.size(), 1);
+    EXPECT_EQ(endpoints.at(0).toString(),
+              c.updateServer + "/update/norvik/vexal/{{target}}-{{arch}}/{{current_version}}");
+    EXPECT_EQ(u.value("windows").toObject(), (QJsonObject{{"installMode", "passive"}}));
+
+    // The key is Base64 (152 characters) of a two-line minisign public-key text.
+    const QString pubkey = u.value("pubkey").toString();
+    EXPECT_EQ(pubkey.size(), 152);
+    const auto decoded = QByteArray::fromBase64Encoding(pubkey.toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    ASSERT_TRUE(decoded);
+    const QList<QByteArray> lines = (*decoded).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("untrusted comment: minisign public key "));
+    const QByteArray key = QByteArray::fromBase64(lines[1]);
+    EXPECT_EQ(key.size(), 42);  // "Ed", 8-byte key id, 32-byte Ed25519 key
+    EXPECT_TRUE(key.startsWith("Ed"));
+}
+
+TEST(AppConfig, DefaultWindowIconMatchesThePackagingIcon) {
+    const WindowIcon icon = makeAppConfig().defaultWindowIcon;
+    EXPECT_EQ(icon.width, 32);
+    EXPECT_EQ(icon.height, 32);
+    ASSERT_EQ(icon.rgba.size(), 4096);
+    QImage png(VEXAL_ICON_PNG);
+    ASSERT_FALSE(png.isNull());
+    png = png.convertToFormat(QImage::Format_RGBA8888);
+    for (int y : {0, 16, 31}) {
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(png.constScanLine(y)), 128),
+                  icon.rgba.mid(y * 128, 128))
+            << "row " << y;
+    }
+}
+
+TEST(PageOrigin, OriginAndUrls) {
+    EXPECT_EQ(pageOrigin(), "vexal://localhost");
+    EXPECT_EQ(pageUrl("index.html").toString(), "vexal://localhost/");
+    EXPECT_EQ(pageUrl("/").toString(), "vexal://localhost/");
+    EXPECT_EQ(pageUrl("/keno/variant_one.html").toString(), "vexal://localhost/keno/variant_one.html");
+    EXPECT_EQ(pageUrl("screens/monitor.html?index=3").toString(),
+              "vexal://localhost/screens/monitor.html?index=3");
+
+    EXPECT_TRUE(isPageOrigin(QUrl("vexal://localhost/assets/x.js")));
+    EXPECT_TRUE(isPageOrigin(QUrl("VEXAL://LOCALHOST/")));
+    for (const char* other : {"https://localhost/", "vexal://localhost:8080/", "vexal://evil/",
+                              "http://localhost:1430/", "data:text/html,x"}) {
+        EXPECT_FALSE(isPageOrigin(QUrl(other))) << other;
+    }
+
+    EXPECT_EQ(windowPageUrl("/keno/variant_one.html", true, "http://localhost:1430").toString(),
+              "http://localhost:1430/keno/variant_one.html");
+    EXPECT_EQ(windowPageUrl("index.html", false, "http://localhost:1430").toString(),
+              "vexal://localhost/");
+}
+
+TEST(UpdaterEndpoint, FillsPlainAndPercentEncodedPlaceholders) {
+    struct Case {
+        const char* tmpl;
+        const char* expected;
+    } cases[] = {
+        {"https://u.example/update/norvik/vexal/{{target}}-{{arch}}/{{current_version}}",
+         "https://u.example/update/norvik/vexal/windows-x86_64/0.1.1"},
+        {"https://u.example/%7B%7Btarget%7D%7D-%7b%7barch%7d%7d/%7B%7Bcurrent_version%7D%7D",
+         "https://u.example/windows-x86_64/0.1.1"},
+        {"https://u.example/{{target}}/{{target}}?v={{current_version}}",
+         "https://u.example/windows/windows?v=0.1.1"},
+        {"https://u.example/static", "https://u.example/static"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fillUpdaterEndpoint(c.tmpl, "windows", "x86_64", "0.1.1"), c.expected) << c.tmpl;
+    }
+    EXPECT_EQ(updaterEndpoint("linux", "aarch64", "0.1.1"),
+              makeAppConfig().updateServer + "/update/norvik/vexal/linux-aarch64/0.1.1");
+}

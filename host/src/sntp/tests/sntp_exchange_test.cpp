@@ -1,0 +1,149 @@
+#include "fake_sntp_server.h"
+#include "sntp/time_offset.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace vexal::sntp;
+using namespace vexal::sntp::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kPrefix = QStringLiteral("Error al sincronizar con el servidor SNTP: ");
+
+FakeSntpServer::Script answering(ReplySpec spec) {
+    return [spec](const QByteArray& request, Nanos receivedAt) { return makeReply(request, spec, receivedAt); };
+}
+
+Server local(const FakeSntpServer& fake) { return {QStringLiteral("127.0.0.1"), fake.port()}; }
+
+class RecordingResponder : public vexal::Responder {
+public:
+    void resolve(const QJsonValue& v) override { record(true, v); }
+    void reject(const QJsonValue& v) override { record(false, v); }
+    int answers = 0;
+    bool resolved = false;
+    QJsonValue value;
+    bool onMainThread = false;
+
+private:
+    void record(bool ok, const QJsonValue& v) {
+        ++answers;
+        resolved = ok;
+        value = v;
+        onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    }
+};
+
+}  // namespace
+
+TEST(SntpExchange, OffsetIsMinusThetaForAKnownSkew) {
+    struct Case {
+        Nanos skew;
+        std::int64_t expected;
+    } cases[] = {{2500ms, -2500}, {-2500ms, 2500}, {0ms, 0}, {90s, -90000}};
+    for (const auto& c : cases) {
+        FakeSntpServer fake(answering({.skew = c.skew}));
+        const OffsetResult result = measureOffset(local(fake));
+        ASSERT_TRUE(std::holds_alternative<std::int64_t>(result)) << std::get<QString>(result).toStdString();
+        // Loopback delays on a busy machine shift θ by a few ms at most.
+        EXPECT_NEAR(double(std::get<std::int64_t>(result)), double(c.expected), 5.0) << c.skew.count();
+        EXPECT_EQ(fake.requests(), 1);
+    }
+}
+
+TEST(SntpExchange, MalformedRepliesAreRejectedWithTheirKind) {
+    struct Case {
+        const char* name;
+        ReplySpec spec;
+        const char* description;
+    } cases[] = {
+        {"short", {.length = 40}, "protocol: short reply"},
+        {"wrong version", {.version = 2}, "protocol: wrong version"},
+        {"leap indicator alarm", {.leap = 3}, "protocol: leap indicator 3"},
+        {"wrong mode", {.mode = 3}, "protocol: wrong mode"},
+        {"originate mismatch", {.echoOriginate = false}, "protocol: originate timestamp does not match"},
+        {"zero transmit", {.zeroTransmit = true}, "protocol: zero transmit timestamp"},
+        {"bad reference id", {.stratum = 1, .referenceId = 0x00FF0102}, "protocol: invalid reference identifier"},
+        {"kiss-o'-death", {.leap = 3, .stratum = 0, .referenceId = 0x52415445 /* RATE */},
+         "protocol: kiss-o'-death RATE"},
+    };
+    for (const auto& c : cases) {
+        FakeSntpServer fake(answering(c.spec));
+        const OffsetResult result = measureOffset(local(fake));
+        ASSERT_TRUE(std::holds_alternative<QString>(result)) << c.name;
+        EXPECT_TRUE(std::get<QString>(result).startsWith(kPrefix + c.description))
+            << c.name << ": " << std::get<QString>(result).toStdString();
+    }
+}
+
+TEST(SntpExchange, UnresolvableNameFailsWithoutWaitingForTheTimeOut) {
+    QElapsedTimer clock;
+    clock.start();
+    const OffsetResult result = measureOffset({QStringLiteral("nonexistent.invalid"), 123});
+    ASSERT_TRUE(std::holds_alternative<QString>(result));
+    EXPECT_TRUE(std::get<QString>(result).startsWith(kPrefix + "io: name resolution failed: nonexistent.invalid"))
+        << std::get<QString>(result).toStdString();
+    EXPECT_LT(clock.elapsed(), 2500);
+}
+
+TEST(SntpExchange, SilentServerTimesOutAfterThreeSeconds) {
+    FakeSntpServer fake([](const QByteArray&, Nanos) { return QByteArray(); });
+    QElapsedTimer clock;
+    clock.start();
+    const OffsetResult result = measureOffset(local(fake));
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_TRUE(std::holds_alternative<QString>(result));
+    EXPECT_TRUE(std::get<QString>(result).startsWith(kPrefix + "io: timed out"))
+        << std::get<QString>(result).toStdString();
+    EXPECT_GE(elapsed, 2950);
+    EXPECT_LT(elapsed, 4000);
+    EXPECT_EQ(fake.requests(), 1);  // one attempt, no retry
+}
+
+TEST(SntpExchange, EventLoopKeepsRunningWhileTheCommandIsPending) {
+    FakeSntpServer fake(answering({.skew = 2500ms}), 600ms);
+    auto responder = std::make_shared<RecordingResponder>();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+
+    answerTimeOffset(local(fake), responder);
+    EXPECT_EQ(responder->answers, 0);  // answered later, from the event loop
+
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (responder->answers > 0) loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+
+    EXPECT_EQ(responder->answers, 1);
+    EXPECT_TRUE(responder->resolved);
+    EXPECT_TRUE(responder->onMainThread);
+    EXPECT_TRUE(responder->value.isDouble());
+    EXPECT_NEAR(responder->value.toDouble(), -2500.0, 5.0);
+    EXPECT_GE(ticks, 20);  // ~60 ticks in 600 ms; a blocked loop would give 0 or 1
+}
+
+TEST(SntpExchange, CommandRejectsWithAJsonString) {
+    FakeSntpServer fake(answering({.stratum = 0, .referenceId = 0x44454E59 /* DENY */}));
+    auto responder = std::make_shared<RecordingResponder>();
+    answerTimeOffset(local(fake), responder);
+    QElapsedTimer clock;
+    clock.start();
+    while (responder->answers == 0 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(responder->answers, 1);
+    EXPECT_FALSE(responder->resolved);
+    EXPECT_EQ(responder->value, QJsonValue(kPrefix + "protocol: kiss-o'-death DENY"));
+}

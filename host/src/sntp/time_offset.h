@@ -1,0 +1,34 @@
+#pragma once
+// The time offset of the "get_time_offset" command: local clock minus the SNTP server's time,
+// in whole milliseconds.
+#include "lib/invocation.h"
+#include "sntp/sntp_client.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <variant>
+
+namespace vexal::sntp {
+
+// Milliseconds on success, the rejection text on failure.
+using OffsetResult = std::variant<std::int64_t, QString>;
+
+// "Error al sincronizar con el servidor SNTP: " + the failure's description.
+QString errorText(const Failure& failure);
+
+// One exchange, then L (local clock) and S (local clock + θ), read in that order, and L − S
+// truncated toward zero. Blocking.
+OffsetResult measureOffset(const Server& server);
+
+// Runs measureOffset on a worker thread and calls `done` on the thread of the application
+// object (the event loop keeps running meanwhile). Needs a QCoreApplication.
+void measureOffsetAsync(const Server& server, std::function<void(const OffsetResult&)> done);
+
+// The command: resolves `responder` with the offset (a JSON number) or rejects it with the
+// error text (a JSON string), on the event-loop thread.
+void answerTimeOffset(const Server& server, std::shared_ptr<Responder> responder);
+
+}  // namespace vexal::sntp
