@@ -1,0 +1,302 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { QueryClient } from '@tanstack/solid-query';
+import { createComputed } from 'solid-js';
+import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { createDisplayQueryClient, GAME_PENDING } from '../data/queryClient';
+import { useClub, useHistory, useJackpot, useLastGame } from '../data/readers';
+import type { LastGame } from '../data/models';
+import { FakeServer, game } from '../testing/fakeServer';
+import { logCacheOperations } from '../testing/clientLog';
+import { mountWith } from '../testing/mount';
+import { createRoundClock } from './createRoundClock';
+import { RoundClock } from './roundClock';
+
+const T0 = Date.parse('2025-03-01T12:00:00.000Z');
+const at = (ms: number) => new Date(T0 + ms).toISOString();
+const flush = () => vi.advanceTimersByTimeAsync(0);
+
+let host: FakeHost;
+let server: FakeServer;
+let client: QueryClient;
+const disposers: Array<() => void> = [];
+
+function mount<T>(setup: () => T): T {
+  const { value, dispose } = mountWith(client, setup);
+  disposers.push(dispose);
+  return value;
+}
+
+/** The page's readers of the draw cycle's keys, as the components hold them. */
+function mountPage() {
+  return mount(() => ({
+    lead: createRoundClock(true),
+    history: createRoundClock(false),
+    progress: createRoundClock(false),
+    last: useLastGame(),
+    games: useHistory(),
+    club: useClub(),
+    jackpot: useJackpot(),
+  }));
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(T0);
+  host = installFakeHost('screen_1_VUZA4ZUV_01J');
+  server = new FakeServer();
+  client = createDisplayQueryClient(server.services);
+});
+
+afterEach(() => {
+  disposers.splice(0).forEach((d) => d());
+  client.clear();
+  vi.useRealTimers();
+});
+
+describe('round clock ticks', () => {
+  it('keeps "00:00" until the first tick, one second after the pick-up, then counts on the corrected clock', async () => {
+    host.commands.set('get_time_offset', () => 2500);
+    // Draw time 62 s away on the reference clock from the start, so 61 s at the first tick.
+    server.pending = game('g1', { endedAt: new Date(T0 - 2500 + 62_000).toISOString() });
+    const page = mountPage();
+    await flush();
+    expect(page.lead.timer()).toBe('00:00');
+    await vi.advanceTimersByTimeAsync(1000);
+    expect([page.lead.timer(), page.history.timer(), page.progress.timer()]).toEqual(['01:01', '01:01', '01:01']);
+  });
+
+  it('shows "00:00" with less than a second left and runs the post-draw sequence 3 s after that tick, once', async () => {
+    server.pending = game('g1', { endedAt: at(1400) });
+    server.games = [game('g1', { balls: [5, 3] })];
+    const page = mountPage();
+    await flush();
+    const before = server.count('games');
+    await vi.advanceTimersByTimeAsync(1000); // 0.4 s left
+    expect(page.lead.timer()).toBe('00:00');
+    await vi.advanceTimersByTimeAsync(2999);
+    expect(server.count('games')).toBe(before);
+    await vi.advanceTimersByTimeAsync(1);
+    // The post-draw fetch, then the history's refetch after its invalidation.
+    expect(server.count('games')).toBe(before + 2);
+    await vi.advanceTimersByTimeAsync(17_000);
+    expect(server.count('games')).toBe(before + 2);
+  });
+
+  it('keeps its text for a draw time already past and starts the sequence 3 s after the first tick', async () => {
+    server.pending = game('g1', { endedAt: at(-30_000) });
+    const page = mountPage();
+    await flush();
+    const log = logCacheOperations(client);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(page.lead.timer()).toBe('00:00');
+    await vi.advanceTimersByTimeAsync(2999);
+    expect(log).not.toContain('fetchQuery last_game');
+    await vi.advanceTimersByTimeAsync(1);
+    expect(log.filter((l) => l === 'fetchQuery last_game')).toHaveLength(1);
+  });
+
+  it('does not follow a pending game that keeps its id but moves its draw time', async () => {
+    server.pending = game('g1', { endedAt: at(120_500) });
+    const page = mountPage();
+    await flush();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(page.lead.timer()).toBe('01:59');
+    server.pending = game('g1', { endedAt: at(300_500) });
+    await client.refetchQueries({ queryKey: GAME_PENDING });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(page.lead.timer()).toBe('01:58');
+  });
+
+  it('restarts every clock on a pending game with a new id', async () => {
+    server.pending = game('g1', { endedAt: at(120_500) });
+    const page = mountPage();
+    await flush();
+    await vi.advanceTimersByTimeAsync(1000);
+    server.pending = game('g2', { endedAt: at(241_000) });
+    await client.refetchQueries({ queryKey: GAME_PENDING });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect([page.lead.timer(), page.history.timer(), page.progress.timer()]).toEqual(['03:59', '03:59', '03:59']);
+  });
+
+  it('stops ticking and cancels its timers when it goes away', async () => {
+    server.pending = game('g1', { endedAt: at(1500) });
+    mountPage();
+    await flush();
+    await vi.advanceTimersByTimeAsync(1000); // due: the 3 s draw timer is set
+    disposers.splice(0).forEach((d) => d());
+    const calls = server.calls.length;
+    const offsets = host.calls.filter((c) => c.command === 'get_time_offset').length;
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(server.calls.length).toBe(calls);
+    expect(host.calls.filter((c) => c.command === 'get_time_offset').length).toBe(offsets);
+  });
+});
+
+describe('draw cycle', () => {
+  async function reachDraw(endsIn = 1500) {
+    server.pending = game('g1', { endedAt: at(endsIn) });
+    server.games = [game('g1', { balls: [70, 3, 41] }), game('g0', { balls: [9, 1] })];
+    const page = mountPage();
+    await flush();
+    await vi.advanceTimersByTimeAsync(1000); // the tick that shows "00:00"
+    return page;
+  }
+
+  it('puts the drawn game with the flag, refetches the history, then 18 s later the pending game, club, jackpot and offset', async () => {
+    const page = await reachDraw();
+    const log = logCacheOperations(client);
+    await vi.advanceTimersByTimeAsync(3000);
+    // Readers hear of it once the sequence's continuation is over (a 0 ms timer, 1 ms under fake timers).
+    await vi.advanceTimersByTimeAsync(1);
+    expect(log).toEqual(['fetchQuery last_game', 'setQueryData last_game', 'invalidateQueries games']);
+    expect(page.last()).toMatchObject({ game: { id: 'g1', balls: [70, 3, 41] }, animation: true });
+    expect(page.games().map((g) => g.id)).toEqual(['g0']);
+
+    server.pending = game('g2', { endedAt: at(250_000) });
+    log.length = 0;
+    await vi.advanceTimersByTimeAsync(17_998); // 18 s after the sequence, less 1 ms
+
+    expect(log).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(log).toEqual([
+      'refetchQueries game_pending',
+      'invalidateQueries club',
+      'invalidateQueries jackpot',
+      'refetchQueries offset',
+    ]);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(page.lead.timer()).toBe('03:47'); // 250 s from the start, first tick at 23 s
+  });
+
+  it('waits for the pending game before refreshing club, jackpot and offset', async () => {
+    await reachDraw();
+    await vi.advanceTimersByTimeAsync(3000);
+    server.pending = new Error('Error en la solicitud');
+    const log = logCacheOperations(client);
+    await vi.advanceTimersByTimeAsync(18_000);
+    expect(log).toEqual(['refetchQueries game_pending']);
+    // Three retries after 1 s, 2 s and 4 s, then the rest of the refresh.
+    await vi.advanceTimersByTimeAsync(7_000);
+    expect(log).toEqual([
+      'refetchQueries game_pending',
+      'invalidateQueries club',
+      'invalidateQueries jackpot',
+      'refetchQueries offset',
+    ]);
+  });
+
+  it('on a failed post-draw fetch refreshes the pending game at once and sets no flag, history or follow-up', async () => {
+    const page = await reachDraw();
+    const shown = page.last();
+    server.games = new Error('Error desconocido');
+    server.pending = game('g2', { endedAt: at(250_000) });
+    const log = logCacheOperations(client);
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(log).toEqual(['fetchQuery last_game', 'refetchQueries game_pending']);
+    await vi.advanceTimersByTimeAsync(20_000);
+    expect(log).toEqual(['fetchQuery last_game', 'refetchQueries game_pending']);
+    expect(page.last()).toBe(shown);
+    expect(page.lead.timer()).toMatch(/^03:/);
+  });
+
+  it('animates nothing when the post-draw fetch returns the game already shown', async () => {
+    const page = await reachDraw();
+    const shown = page.last().game;
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(page.last().game).toBe(shown);
+  });
+
+  it('never shows the newly drawn game without the flag', async () => {
+    server.pending = game('g1', { endedAt: at(1500) });
+    server.games = [game('g0', { balls: [1] })];
+    const seen: LastGame[] = [];
+    const page = mountPage();
+    mount(() => {
+      const last = useLastGame();
+      // Every value the board would see, recorded as it is published.
+      createComputed(() => seen.push(last()));
+    });
+    await flush();
+    server.games = [game('g1', { balls: [7, 8] }), game('g0', { balls: [1] })];
+    await vi.advanceTimersByTimeAsync(4100);
+    expect(page.last().game.id).toBe('g1');
+    const newOnes = seen.filter((e) => e.game.id === 'g1');
+    expect(newOnes.length).toBeGreaterThan(0);
+    expect(newOnes.every((e) => e.animation)).toBe(true);
+  });
+
+  it('the clocks of the history and the progress bar never fetch the last game, club or jackpot', async () => {
+    server.pending = game('g1', { endedAt: at(1500) });
+    mount(() => [createRoundClock(false), createRoundClock(false)]);
+    await flush();
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(server.calls.every((c) => c === 'pending')).toBe(true);
+  });
+
+  it('gives up a post-draw fetch that hangs and goes on with the pending game', async () => {
+    const page = await reachDraw();
+    server.games = 'hang';
+    server.pending = game('g2', { endedAt: at(400_000) });
+    await vi.advanceTimersByTimeAsync(3000 + 30_000);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(page.lead.timer()).toMatch(/^0[56]:/);
+  });
+});
+
+describe('self-healing', () => {
+  it('polls the pending game every 5 s while stalled, one request at a time, and counts again on a new id', async () => {
+    server.pending = game('g1', { endedAt: at(1500) });
+    server.games = [game('g1', { balls: [1] })];
+    const page = mountPage();
+    await flush();
+    await vi.advanceTimersByTimeAsync(1000 + 3000 + 18_000); // follow-up returns the same game
+    const polls = server.count('pending');
+    await vi.advanceTimersByTimeAsync(15_000);
+    expect(server.count('pending') - polls).toBe(3);
+    expect(server.inFlight).toBe(0);
+
+    server.pending = game('g2', { endedAt: at(400_000) });
+    await vi.advanceTimersByTimeAsync(5000);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(page.lead.timer()).not.toBe('00:00');
+    const after = server.count('pending');
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(server.count('pending')).toBe(after);
+  });
+
+  it('recovers from a server that was down at start, within one poll of its return', async () => {
+    server.pending = new Error('Error desconocido');
+    const page = mountPage();
+    await vi.advanceTimersByTimeAsync(8_000); // first try and three retries, all failed
+    expect(server.count('pending')).toBe(4);
+    expect(page.lead.timer()).toBe('00:00');
+    server.pending = game('g1', { endedAt: at(200_000) });
+    await vi.advanceTimersByTimeAsync(5_000);
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(page.lead.timer()).not.toBe('00:00');
+  });
+
+  it('drops a pending-game request that hangs while stalled and asks again', async () => {
+    server.pending = game('g1', { endedAt: at(1500) });
+    mountPage();
+    await flush();
+    await vi.advanceTimersByTimeAsync(1000 + 3000 + 18_000);
+    server.pending = 'hang';
+    await vi.advanceTimersByTimeAsync(5_000);
+    const hung = server.count('pending');
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(server.count('pending')).toBe(hung);
+    server.pending = game('g2', { endedAt: at(400_000) });
+    await vi.advanceTimersByTimeAsync(15_000);
+    expect(server.count('pending')).toBeGreaterThan(hung);
+    expect(client.getQueryData<{ id: string }>(GAME_PENDING)?.id).toBe('g2');
+  });
+
+  it('a clock class without the lead never polls', async () => {
+    const c = new RoundClock({ sync: false, client, offset: () => 0, onTimer: () => undefined });
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(server.calls).toEqual([]);
+    c.dispose();
+  });
+});
+

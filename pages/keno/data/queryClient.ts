@@ -1,0 +1,76 @@
+// The display's query cache: one per page, with the fetch and refresh policy of every key.
+import { QueryClient, type QueryKey } from '@tanstack/solid-query';
+import { invoke } from '@shared/host';
+import { DEFAULT_JACKPOT, type Club, type Jackpot, type LastGame } from './models';
+import { displayServices, type DisplayServices } from './services';
+import { historyOf, lastGameOf } from './select';
+
+export const GAME_PENDING = ['game_pending'] as const satisfies QueryKey;
+export const OFFSET = ['offset'] as const satisfies QueryKey;
+export const LAST_GAME = ['last_game'] as const satisfies QueryKey;
+export const GAMES = ['games'] as const satisfies QueryKey;
+export const CLUB = ['club'] as const satisfies QueryKey;
+// Deliberately without the ids: a new game or club does not by itself refetch the record.
+export const JACKPOT = ['jackpot'] as const satisfies QueryKey;
+
+/** Wait before retry n (from 0): 1 s, 2 s, 4 s, … at most 30 s. */
+export const retryDelay = (n: number): number => Math.min(1000 * 2 ** n, 30000);
+
+export const PENDING_STALE_MS = 60_000;
+export const OFFSET_REFRESH_MS = 5_000;
+
+/** Ids the jackpot lookup needs, read from the cache at the moment of the fetch. */
+export function jackpotIds(client: QueryClient): { clubId: string; gameId: string } {
+  return {
+    clubId: client.getQueryData<Club>(CLUB)?.id ?? '',
+    gameId: client.getQueryData<LastGame>(LAST_GAME)?.game?.id ?? '',
+  };
+}
+
+export function createDisplayQueryClient(services: DisplayServices = displayServices): QueryClient {
+  const client = new QueryClient({
+    defaultOptions: {
+      queries: {
+        // The cache's own policy: stale at once, refetched on mount, on the page becoming
+        // visible and on reconnecting; three retries after 1 s, 2 s and 4 s.
+        staleTime: 0,
+        retry: 3,
+        retryDelay,
+        refetchOnMount: true,
+        refetchOnWindowFocus: true,
+        refetchOnReconnect: true,
+        // Structural sharing stays at the cache's default: equal results keep the objects
+        // already held, so readers can compare by identity.
+      },
+    },
+  });
+
+  client.setQueryDefaults(GAME_PENDING, {
+    queryFn: ({ signal }) => services.getGamePending({ signal }),
+    staleTime: PENDING_STALE_MS,
+  });
+  client.setQueryDefaults(OFFSET, {
+    queryFn: () => invoke<number>('get_time_offset'),
+    refetchInterval: OFFSET_REFRESH_MS,
+    refetchIntervalInBackground: true,
+  });
+  client.setQueryDefaults(LAST_GAME, {
+    queryFn: async ({ signal }) => lastGameOf(await services.getGames({ signal })),
+  });
+  client.setQueryDefaults(GAMES, {
+    queryFn: async ({ signal }) => historyOf(await services.getGames({ signal })),
+  });
+  client.setQueryDefaults(CLUB, {
+    queryFn: ({ signal }) => services.getClub({ signal }),
+  });
+  client.setQueryDefaults(JACKPOT, {
+    queryFn: ({ signal }): Promise<Jackpot> => {
+      const { clubId, gameId } = jackpotIds(client);
+      // Readers only enable the key with both ids; this covers a fetch started any other way.
+      if (!clubId || !gameId) return Promise.resolve(client.getQueryData<Jackpot>(JACKPOT) ?? DEFAULT_JACKPOT);
+      return services.getJackpot(clubId, gameId, { signal });
+    },
+  });
+  return client;
+}
+

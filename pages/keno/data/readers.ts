@@ -1,0 +1,20 @@
+// The display's readers of the cache, each with the default it shows until data arrives.
+import type { Accessor } from 'solid-js';
+import { createQueryData } from './createQueryData';
+import { DEFAULT_CLUB, DEFAULT_HISTORY, DEFAULT_JACKPOT, DEFAULT_LAST_GAME, type Club, type Game, type Jackpot, type LastGame } from './models';
+import { CLUB, GAMES, JACKPOT, LAST_GAME } from './queryClient';
+
+export const useLastGame = (): Accessor<LastGame> => createQueryData<LastGame>(LAST_GAME, DEFAULT_LAST_GAME);
+
+export const useHistory = (): Accessor<readonly Game[]> => createQueryData<readonly Game[]>(GAMES, DEFAULT_HISTORY);
+
+export const useClub = (): Accessor<Club> => createQueryData<Club>(CLUB, DEFAULT_CLUB);
+
+/** The jackpot record of the last game at this club; fetched only once both ids are known. */
+export function useJackpot(): Accessor<Jackpot> {
+  const club = useClub();
+  const last = useLastGame();
+  return createQueryData<Jackpot>(JACKPOT, DEFAULT_JACKPOT, {
+    enabled: () => Boolean(club().id) && Boolean(last().game.id),
+  });
+}
