@@ -25,8 +25,6 @@ export interface PanelDeps {
   number: Accessor<number>;
   registry: PanelRegistry;
   logout: () => Promise<void> | void;
-  /** Asks the host for a window; tests may swap it. */
-  openWindow?: (label: string, options: WindowOptions) => DisplayWindow;
 }
 
 export interface PanelState {
@@ -41,14 +39,13 @@ export interface PanelState {
   stop(): void;
 }
 
-const openWebview = (label: string, options: WindowOptions): DisplayWindow => new WebviewWindow(label, options);
+const open = (label: string, options: WindowOptions): DisplayWindow => new WebviewWindow(label, options);
 
 /**
  * One panel's game choice and display window. The window's own notifications (created,
  * destroyed) keep the state in step with the window, whatever closed it.
  */
 export function createPanelState(deps: PanelDeps): PanelState {
-  const open = deps.openWindow ?? openWebview;
   const [chosen, setChosen] = createSignal<GameEntry>(EMPTY_GAME);
   const [current, setCurrent] = createSignal<DisplayWindow | null>(null);
 
