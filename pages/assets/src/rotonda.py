@@ -70,8 +70,8 @@ def main(out):
     bc = deep + (base - deep) * np.clip(k * 1.6, 0, 1)
     bc = bc + (bright - bc) * np.clip((k - 0.62) * 2.2, 0, 1)
     # specular streak along the upper part of the tube
-    spec = np.exp(-((u + 0.38) / 0.16) ** 2) * np.clip(-dy / R_MID * 0.7 + 0.45 - dx / R_MID * 0.35, 0, 1)
-    bc = bc + (1 - bc) * (0.55 * spec)[..., None]
+    glint = np.exp(-((u + 0.38) / 0.16) ** 2) * np.clip(-dy / R_MID * 0.7 + 0.45 - dx / R_MID * 0.35, 0, 1)
+    bc = bc + (1 - bc) * (0.55 * glint)[..., None]
     img = over(img, np.concatenate([bc * band[..., None], band[..., None]], axis=2))
 
     # bulb sockets: dark gold cups under each bulb
