@@ -11,7 +11,6 @@ PKGS=(
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xauth xvfb
   openbox xcompmgr imagemagick x11-utils xdotool
   python3 python3-fonttools python3-brotli
-  python3-numpy python3-cairo pngquant
   nodejs npm
 )
 

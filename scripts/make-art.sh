@@ -12,6 +12,15 @@ cd "$(dirname "$0")/.."
 assets=pages/assets
 src=$assets/src
 py=/usr/bin/python3
+# The drawing tools are not needed by the normal build, so they are installed here, on demand.
+need=()
+for p in python3-fonttools python3-numpy python3-cairo python3-brotli pngquant; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq && $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
 export PYTHONDONTWRITEBYTECODE=1
 font_pkg=@fontsource-variable/bricolage-grotesque@5.3.0
 tmp=$(mktemp -d)

@@ -42,7 +42,7 @@ export async function fetch(input: string | URL, init: RequestInit = {}): Promis
     const res = await invoke<FetchSendAnswer>('plugin:http|fetch_send', { rid });
     const b64 = await invoke<string>('plugin:http|fetch_read_body', { rid: res.rid });
     const noBody = [101, 103, 204, 205, 304].includes(res.status) || init.method?.toUpperCase() === 'HEAD';
-    const response = new Response(noBody ? null : toBase64Bytes(b64), {
+    const response = new Response(noBody ? null : (toBase64Bytes(b64) as BodyInit), {
       status: res.status,
       statusText: res.statusText,
       headers: res.headers,
