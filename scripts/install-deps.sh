@@ -10,7 +10,7 @@ PKGS=(
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libssl-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xauth xvfb
   openbox xcompmgr imagemagick x11-utils xdotool
-  python3 python3-fonttools python3-brotli
+  python3
   nodejs npm
 )
 
