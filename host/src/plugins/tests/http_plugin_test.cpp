@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -129,8 +131,6 @@ protected:
     {
         permissions::PermissionTable table;
         table.scopes[1].allow.push_back({server.url(QStringLiteral("/api/*"))});
-        table.scopes[1].allow.push_back(
-            {QStringLiteral("https://127.0.0.1:%1/api/*").arg(server.port)});
         table.scopes[1].allow.push_back({QStringLiteral("http://127.0.0.1:%1/*").arg(closedPort)});
         grant.windowPatterns = {QStringLiteral("*")};
         grant.scope = 1;
@@ -186,8 +186,9 @@ protected:
     QTemporaryDir tmp;
     TestServer server;
     int closedPort = [] {
-        httplib::Server s;
-        return s.bind_to_any_port("127.0.0.1");  // closed again when `s` goes away
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        return int(probe.serverPort());  // nobody listens there once `probe` is gone
     }();
     permissions::Grant grant;
     std::unique_ptr<HttpPlugin> plugin;
@@ -267,8 +268,8 @@ TEST_F(HttpPluginTest, RefusedAddressIsNeverContacted)
 {
     const QString refused[] = {
         server.url("/outside/x"),
-        QStringLiteral("https://127.0.0.1:%1/outside/x").arg(server.port),
-        QStringLiteral("http://127.0.0.1:%1/api/x").arg(server.port + 1 == closedPort ? server.port + 2 : server.port + 1),
+        QStringLiteral("https://127.0.0.1:%1/api/status/200").arg(server.port),
+        QStringLiteral("http://127.0.0.1:3000/api/status/200"),
         QStringLiteral("http://localhost:%1/api/status/200").arg(server.port),
         QStringLiteral("http://user@127.0.0.1:%1/api/status/200").arg(server.port),
     };
@@ -329,16 +330,45 @@ TEST_F(HttpPluginTest, CancelBeforeSendFailsTheSendWithoutContactingTheServer)
     EXPECT_EQ(server.requests.load(), 0);
 }
 
-TEST_F(HttpPluginTest, TransportFailuresRejectWithAText)
+TEST_F(HttpPluginTest, ConnectionRefusedRejectsWithAText)
 {
-    const QString urls[] = {
-        QStringLiteral("http://127.0.0.1:%1/api/status/200").arg(closedPort),  // connection refused
-        QStringLiteral("https://127.0.0.1:%1/api/status/200").arg(server.port),  // no TLS there
-    };
-    for (const QString& url : urls) {
-        const Result r = perform(url);
-        EXPECT_TRUE(r.failure.startsWith("error sending request")) << r.failure.toStdString();
-    }
+    const Result r = perform(QStringLiteral("http://127.0.0.1:%1/api/status/200").arg(closedPort));
+    EXPECT_TRUE(r.failure.startsWith("error sending request")) << r.failure.toStdString();
+}
+
+TEST_F(HttpPluginTest, UntrustedCertificateIsRefused)
+{
+    // A TLS server with a self-signed certificate for 127.0.0.1.
+    QProcess openssl;
+    openssl.setWorkingDirectory(tmp.path());
+    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                              "-nodes", "-keyout", "key.pem", "-out", "cert.pem", "-days", "1",
+                              "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        GTEST_SKIP() << "openssl cannot make a test certificate";
+    httplib::SSLServer tls(QFile::encodeName(tmp.filePath("cert.pem")).constData(),
+                           QFile::encodeName(tmp.filePath("key.pem")).constData());
+    ASSERT_TRUE(tls.is_valid());
+    std::atomic<int> handled{0};
+    tls.Get("/api/status/200", [&](const httplib::Request&, httplib::Response& res) {
+        ++handled;
+        res.set_content("{}", "application/json");
+    });
+    const int port = tls.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { tls.listen_after_bind(); });
+    while (!tls.is_running())
+        std::this_thread::sleep_for(1ms);
+
+    permissions::PermissionTable table;
+    table.scopes[1].allow.push_back({QStringLiteral("https://127.0.0.1:%1/*").arg(port)});
+    plugin = std::make_unique<HttpPlugin>();
+    plugin->start(std::move(table), cookieDir());
+    const Result r = perform(QStringLiteral("https://127.0.0.1:%1/api/status/200").arg(port));
+
+    tls.stop();
+    thread.join();
+    EXPECT_TRUE(r.failure.startsWith("error sending request")) << r.failure.toStdString();
+    EXPECT_EQ(handled.load(), 0);
 }
 
 TEST_F(HttpPluginTest, StalledTransferTimesOut)
