@@ -1,0 +1,59 @@
+import { createEffect, createSignal, For, on, onCleanup, type JSX } from 'solid-js';
+import jackpotWord from '../../assets/01-jackpot.png';
+import lights from '../../assets/03-luces.png';
+import coins from '../../assets/04-monedas.png';
+import ring from '../../assets/05-rotonda.png';
+import { useJackpot, useLastGame } from '../data/readers';
+import { WinnerAnnouncer } from '../look/announcer';
+import { formatAmount } from '../look/money';
+
+/** Full-screen announcement of a winning jackpot ticket, for 15 s after the last one. */
+export function JackpotOverlay(): JSX.Element {
+  const jackpot = useJackpot();
+  const last = useLastGame();
+  const [shown, setShown] = createSignal(false);
+  const announcer = new WinnerAnnouncer(setShown);
+  createEffect(on(jackpot, (record) => announcer.receive(record)));
+  onCleanup(() => announcer.dispose());
+
+  // Kept in the page while hidden, so its pictures are loaded before the first winner.
+  return (
+    <div class="fixed inset-0 z-50" classList={{ hidden: !shown() }} data-testid="jackpot-overlay">
+      <div class="absolute inset-0 bg-black opacity-90" />
+      <div class="relative flex h-full w-full flex-col">
+        <div class="flex items-center gap-2 border-b-4 border-[#ca8a04] bg-black px-10 py-2">
+          <div class="flex flex-col">
+            <span class="text-2xl font-bold text-white">ROUND</span>
+            <span class="text-xl font-semibold text-[#ca8a04]">#27356</span>
+          </div>
+          <div class="flex flex-1 gap-1">
+            <For each={last().game.balls}>
+              {(n) => (
+                <div class="flex aspect-square flex-1 items-center justify-center rounded-full border-2 border-[#eab308] font-bold text-[#eab308]">
+                  {n}
+                </div>
+              )}
+            </For>
+          </div>
+        </div>
+        <div class="relative flex flex-1 flex-col items-center justify-center overflow-hidden text-white">
+          <img src={lights} alt="" class="absolute inset-0 h-full w-full object-cover opacity-20" />
+          <img src={ring} alt="" class="absolute left-1/2 top-1/2 max-w-none -translate-x-1/2 -translate-y-1/2" />
+          <img src={coins} alt="" class="absolute inset-0 h-full w-full object-cover" />
+          <img src={jackpotWord} alt="" class="relative w-2/3" />
+          <div class="relative -mt-[20px] flex w-2/3 flex-col items-center">
+            <div class="flex items-center gap-5 rounded-full border-8 border-[#eab308] bg-black px-5 py-2 text-8xl font-bold text-[#eab308]">
+              <span>$</span>
+              <span class="px-8" data-testid="jackpot-amount">
+                {formatAmount(jackpot().amount)}
+              </span>
+            </div>
+            <div class="rounded-b-full border-4 border-t-0 border-[#eab308] bg-[#ef4444] px-4 py-1 text-4xl font-bold text-[#eab308]">
+              #{jackpot().cupon ?? ''}
+            </div>
+          </div>
+        </div>
+      </div>
+    </div>
+  );
+}
