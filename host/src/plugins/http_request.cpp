@@ -52,7 +52,7 @@ ParsedHttpRequest parseHttpRequest(const QJsonObject& clientConfig)
     if (!url.isString())
         return refuse(u"the request has no url"_s);
     spec.url = url.toString();
-    spec.parsedUrl = QUrl(spec.url, QUrl::StrictMode);
+    spec.parsedUrl = QUrl(spec.url);  // tolerant, like a browser: stray spaces are encoded
     const QString scheme = spec.parsedUrl.scheme();
     if (!spec.parsedUrl.isValid() || spec.parsedUrl.isRelative()
         || (scheme != u"http" && scheme != u"https") || spec.parsedUrl.host().isEmpty())

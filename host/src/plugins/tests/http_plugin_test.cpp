@@ -286,6 +286,36 @@ TEST_F(HttpPluginTest, RefusedAddressIsNeverContacted)
     EXPECT_EQ(server.requests.load(), 0);
 }
 
+TEST(HttpPluginScope, UsesTheScopesOfTheGrantsThatAllowedTheFetch)
+{
+    // The application's own table: a request is registered (nothing is sent before fetch_send)
+    // only for addresses inside the scope of the grants of the calling window.
+    QTemporaryDir tmp;
+    const permissions::PermissionTable table = permissions::buildPermissionTable("norvik.bet");
+    HttpPlugin plugin;
+    plugin.start(table, tmp.path());
+    const auto check = permissions::check(table, "plugin:http|fetch", "screen_1_VUZA4ZUV_X", "", true);
+    ASSERT_TRUE(check.allowed);
+    struct Case {
+        QString url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://api.norvik.bet/games/get_game_pending", true},
+        {"http://localhost:3000/auth/me", true},
+        {"http://api.norvik.bet/games", false},
+        {"https://norvik.bet/games", false},
+        {"http://localhost:3001/auth/me", false},
+    };
+    for (const Case& c : cases) {
+        auto answer = callAndWait(plugin, "fetch", {{"clientConfig", QJsonObject{{"url", c.url}}}},
+                                  check.grants);
+        EXPECT_EQ(answer->ok(), c.allowed) << c.url.toStdString();
+        if (!c.allowed)
+            EXPECT_EQ(answer->value().toString(), permissions::scopeRefusal(c.url));
+    }
+}
+
 TEST_F(HttpPluginTest, RedirectsStayInsideTheScope)
 {
     const Result inside = perform(server.url("/api/redirect-in"));

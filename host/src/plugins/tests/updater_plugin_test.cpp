@@ -28,6 +28,17 @@ TEST(UpdaterPlugin, CheckFillsTheAddressesAndFindsNoUpdate)
     EXPECT_TRUE(check->value().isNull());
 }
 
+TEST(UpdaterPlugin, ThisBuildsConfigurationAsksForItsOwnVersion)
+{
+    const config::AppConfig app = config::makeAppConfig();
+    UpdaterPlugin plugin;
+    plugin.configure(app.updater, app.identity.version);
+    ASSERT_EQ(plugin.checkAddresses().size(), 1);
+    EXPECT_TRUE(plugin.checkAddresses()[0].endsWith(
+        QStringLiteral("/update/norvik/vexal/%1-%2/0.1.1").arg(updaterTarget(), updaterArch())))
+        << plugin.checkAddresses()[0].toStdString();
+}
+
 TEST(UpdaterPlugin, NothingToDownloadOrInstall)
 {
     UpdaterPlugin plugin;
