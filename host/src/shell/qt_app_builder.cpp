@@ -1,0 +1,51 @@
+// The default application builder over Qt WebEngine.
+#include "config/page_origin.h"
+#include "shell/qt_scheme.h"
+#include "shell/qt_shell.h"
+#include "shell/shell.h"
+
+#include <QApplication>
+
+namespace vexal::shell {
+
+namespace {
+
+class QtAppBuilder final : public AppBuilder {
+public:
+    QtAppBuilder(int& argc, char** argv) {
+        // The page scheme must be known before the web engine starts with the application.
+        registerPageScheme(config::pageScheme().toUtf8());
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+
+    ~QtAppBuilder() override {
+        // Plugins may hold Qt objects: they go before the application object.
+        plugins_.clear();
+    }
+
+    void registerPlugin(std::unique_ptr<Plugin> plugin) override {
+        if (plugin) plugins_.push_back(std::move(plugin));
+    }
+
+    void setInvokeHandler(CommandHandler handler) override { handler_ = std::move(handler); }
+
+    std::optional<QString> run(AppContext context) override {
+        std::vector<Plugin*> plugins;
+        for (const auto& p : plugins_) plugins.push_back(p.get());
+        return runShell(context, setupFromContext(context), std::move(plugins), handler_);
+    }
+
+private:
+    std::unique_ptr<QApplication> app_;
+    std::vector<std::unique_ptr<Plugin>> plugins_;
+    CommandHandler handler_;
+};
+
+}  // namespace
+
+std::unique_ptr<AppBuilder> createDefaultBuilder(int& argc, char** argv) {
+    return std::make_unique<QtAppBuilder>(argc, argv);
+}
+
+}  // namespace vexal::shell

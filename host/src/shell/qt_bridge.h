@@ -1,0 +1,35 @@
+#pragma once
+// The one host object a page sees, registered as "bridge" on its window's web channel.
+// Everything public in the meta-object is visible to the page: keep it to the protocol.
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace vexal::shell {
+
+class Bridge : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString label READ label CONSTANT)
+
+public:
+    using InvokeSink = std::function<void(const QString& command, const QString& argsJson, int id)>;
+
+    Bridge(QString label, InvokeSink sink, QObject* parent = nullptr);
+
+    QString label() const { return label_; }
+
+    // A page's call of a host command; the answer comes as response(id, …).
+    Q_INVOKABLE void invoke(const QString& command, const QString& argsJson, int id);
+
+Q_SIGNALS:
+    // ok = true resolves the call, false rejects it; the value is JSON text.
+    void response(int id, bool ok, const QString& valueJson);
+    // A cross-window event for the page's listener `handlerId`; the payload is JSON text.
+    void event(int handlerId, const QString& eventName, const QString& payloadJson);
+
+private:
+    QString label_;
+    InvokeSink sink_;
+};
+
+}  // namespace vexal::shell

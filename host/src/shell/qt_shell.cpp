@@ -1,0 +1,218 @@
+#include "shell/qt_shell.h"
+
+#include "shell/json_text.h"
+#include "shell/once_responder.h"
+#include "shell/qt_scheme.h"
+#include "shell/qt_window.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWebEngineProfile>
+#include <QWheelEvent>
+
+namespace vexal::shell {
+
+namespace {
+
+const QString kCreated = QStringLiteral("window:created");
+const QString kDestroyed = QStringLiteral("window:destroyed");
+
+QJsonObject labelPayload(const QString& label) { return {{QStringLiteral("label"), label}}; }
+
+bool isZoomKey(int key) {
+    return key == Qt::Key_Plus || key == Qt::Key_Minus || key == Qt::Key_Equal || key == Qt::Key_0;
+}
+
+}  // namespace
+
+QtShell::QtShell(const AppContext& context, ShellSetup setup, std::vector<Plugin*> plugins,
+                 CommandHandler handler)
+    : context_(context), setup_(std::move(setup)), plugins_(std::move(plugins)),
+      router_(*setup_.permissions) {
+    router_.setAppHandler(std::move(handler));
+    router_.addFamily(QStringLiteral("window"), [this](const QString& c, const Invocation& i) { return windowCommand(c, i); });
+    router_.addFamily(QStringLiteral("webview"), [this](const QString& c, const Invocation& i) { return webviewCommand(c, i); });
+    router_.addFamily(QStringLiteral("event"), [this](const QString& c, const Invocation& i) { return eventCommand(c, i); });
+    router_.addFamily(QStringLiteral("app"), [this](const QString& c, const Invocation& i) { return appCommand(c, i); });
+    for (Plugin* p : plugins_) router_.addPlugin(p);
+}
+
+QtShell::~QtShell() {
+    qApp->removeEventFilter(this);
+    // Pages must go before the profile they belong to.
+    for (const auto& w : windows_)
+        if (w) delete w.data();
+    windows_.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    profile_.reset();
+}
+
+std::optional<QString> QtShell::start() {
+    QFile channel(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (!channel.open(QIODevice::ReadOnly)) return QStringLiteral("the web channel script is missing");
+    channelScript_ = QString::fromUtf8(channel.readAll());
+
+    if (!setup_.windowIconRgba.isEmpty() && setup_.windowIconSize.isValid()) {
+        const QImage icon(reinterpret_cast<const uchar*>(setup_.windowIconRgba.constData()),
+                          setup_.windowIconSize.width(), setup_.windowIconSize.height(),
+                          QImage::Format_RGBA8888);
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.copy())));
+    }
+
+    // A named profile keeps the pages' ordinary per-user web data, under the folder of the
+    // application identifier.
+    profile_ = std::make_unique<QWebEngineProfile>(QStringLiteral("pages"));
+    const QUrl base = setup_.origin.base();
+    schemeHandler_ = new PageSchemeHandler(
+        setup_.serve, base.toString(QUrl::RemovePath | QUrl::StripTrailingSlash), profile_.get());
+    profile_->installUrlSchemeHandler(base.scheme().toUtf8(), schemeHandler_);
+
+    qApp->installEventFilter(this);
+
+    for (Plugin* p : plugins_) p->setup(context_, *this);
+
+    for (const WindowSpec& spec : setup_.startupWindows) {
+        auto opened = openWindow(spec);
+        if (auto* error = std::get_if<QString>(&opened))
+            return QStringLiteral("cannot create window `%1`: %2").arg(spec.label, *error);
+    }
+    return std::nullopt;
+}
+
+QString QtShell::appDataDir() const {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString QtShell::appLocalDataDir() const {
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+void QtShell::emitEvent(const QString& event, const QJsonValue& payload) {
+    deliver(events_.emitAll(event), event, payload);
+}
+
+void QtShell::deliver(const std::vector<Delivery>& to, const QString& event, const QJsonValue& payload) {
+    if (to.empty()) return;
+    const QString text = toJsonText(payload);
+    for (const Delivery& d : to)
+        if (ShellWindow* w = window(d.window)) w->deliverEvent(d.handler, event, text);
+}
+
+ShellWindow* QtShell::window(const QString& label) const {
+    for (const auto& w : windows_)
+        if (w && w->label() == label) return w.data();
+    return nullptr;
+}
+
+QStringList QtShell::labels() const {
+    QStringList out;
+    for (const auto& w : windows_)
+        if (w) out << w->label();
+    return out;
+}
+
+std::vector<ScreenInfo> QtShell::screens() const {
+    std::vector<ScreenInfo> out;
+    for (QScreen* s : QGuiApplication::screens())
+        out.push_back({s->name(), s->geometry(), s->devicePixelRatio()});
+    return out;
+}
+
+std::size_t QtShell::primaryScreen() const {
+    const auto all = QGuiApplication::screens();
+    const qsizetype i = all.indexOf(QGuiApplication::primaryScreen());
+    return i < 0 ? 0 : std::size_t(i);
+}
+
+ScreenInfo QtShell::screenOf(const ShellWindow* w) const {
+    QScreen* s = w->screen();
+    if (!s) s = QGuiApplication::primaryScreen();
+    if (!s) return {};
+    return {s->name(), s->geometry(), s->devicePixelRatio()};
+}
+
+std::variant<ShellWindow*, QString> QtShell::openWindow(const WindowSpec& spec) {
+    if (window(spec.label)) return QStringLiteral("a window with label `%1` already exists").arg(spec.label);
+    const std::vector<ScreenInfo> all = screens();
+    if (all.empty()) return QStringLiteral("no screen to show a window on");
+
+    auto* w = new ShellWindow(spec, profile_.get(), channelScript_,
+                              [this](ShellWindow* win, quint64 gen, const QString& command,
+                                     const QString& argsJson, int id) {
+                                  onInvoke(win, gen, command, argsJson, id);
+                              });
+    windows_.emplace_back(w);
+    connect(w, &ShellWindow::closed, this, &QtShell::onWindowClosed);
+    connect(w, &ShellWindow::documentStarted, this, [this](const QString& label) { events_.dropWindow(label); });
+
+    const Placement place = placeWindow(all, primaryScreen(), spec.physicalPosition,
+                                        spec.physicalSize, spec.defaultLogicalSize);
+    w->showPlaced(QGuiApplication::screens().value(qsizetype(place.screen)), place.logical,
+                  spec.fullscreen, spec.maximized, spec.visible, spec.focus);
+
+    // Announced on a later turn, once the window is on screen and the caller has its answer.
+    const QString label = spec.label;
+    QTimer::singleShot(0, w, [this, label] { deliver(events_.emitTo(label, kCreated), kCreated, labelPayload(label)); });
+    return w;
+}
+
+void QtShell::onWindowClosed(const QString& label) {
+    std::erase_if(windows_, [&](const QPointer<ShellWindow>& w) { return !w || w->label() == label; });
+    events_.dropWindow(label);
+    deliver(events_.emitTo(label, kDestroyed), kDestroyed, labelPayload(label));
+}
+
+void QtShell::onInvoke(ShellWindow* window, quint64 generation, const QString& command,
+                       const QString& argsJson, int id) {
+    auto responder = std::make_shared<OnceResponder>(
+        [w = QPointer<ShellWindow>(window), generation, id](bool ok, const QJsonValue& value) {
+            if (w) w->answer(generation, id, ok, toJsonText(value));
+        },
+        QStringLiteral("command %1 gave no answer").arg(command));
+    const auto args = parseArgs(argsJson);
+    if (!args) {
+        responder->reject(QStringLiteral("invalid arguments of command %1: expected a JSON object").arg(command));
+        return;
+    }
+    const Invocation inv{command, *args, window->label(), responder};
+    router_.route(inv, setup_.origin.isLocal(window->page()->url()));
+}
+
+bool QtShell::eventFilter(QObject* watched, QEvent* event) {
+    // No zooming: neither Ctrl + wheel nor Ctrl + plus/minus/0 reach a page.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Wheel) {
+        if (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier) return true;
+    } else if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & Qt::ControlModifier) && isZoomKey(key->key())) return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+std::optional<QString> runShell(const AppContext& context, ShellSetup setup,
+                                std::vector<Plugin*> plugins, CommandHandler handler) {
+    if (!setup.permissions) return QStringLiteral("no permission table");
+    // Per-user folders are named by the identifier alone (no organisation folder).
+    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setOrganizationDomain(QString());
+    QCoreApplication::setApplicationName(setup.identifier);
+    QCoreApplication::setApplicationVersion(setup.version);
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+
+    QtShell shell(context, std::move(setup), std::move(plugins), std::move(handler));
+    if (auto error = shell.start()) return error;
+    const int status = QApplication::exec();
+    if (status != 0) return QStringLiteral("the event loop ended with status %1").arg(status);
+    return std::nullopt;
+}
+
+}  // namespace vexal::shell

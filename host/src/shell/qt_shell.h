@@ -1,0 +1,89 @@
+#pragma once
+// The Qt WebEngine window shell: windows by label, the bridge of each page, cross-window
+// events, the shell's own command families ("window", "webview", "event", "app"), the page
+// scheme and the plugins' services.
+#include "lib/app_context.h"
+#include "lib/invocation.h"
+#include "shell/event_router.h"
+#include "shell/invoke_router.h"
+#include "shell/placement.h"
+#include "shell/plugin.h"
+#include "shell/services.h"
+#include "shell/shell_setup.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+class QScreen;
+class QWebEngineProfile;
+
+namespace vexal::shell {
+
+class ShellWindow;
+class PageSchemeHandler;
+
+class QtShell : public QObject, public ShellServices {
+    Q_OBJECT
+
+public:
+    QtShell(const AppContext& context, ShellSetup setup, std::vector<Plugin*> plugins,
+            CommandHandler handler);
+    ~QtShell() override;
+
+    // Sets up the web profile and the plugins (in order) and opens the start-up windows.
+    // Returns the error text when something cannot be created.
+    std::optional<QString> start();
+
+    // ShellServices
+    QString appDataDir() const override;
+    QString appLocalDataDir() const override;
+    void emitEvent(const QString& event, const QJsonValue& payload) override;
+
+    // Opens a window; the error text when it cannot (label in use, no screen).
+    std::variant<ShellWindow*, QString> openWindow(const WindowSpec& spec);
+    ShellWindow* window(const QString& label) const;
+    QStringList labels() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void onInvoke(ShellWindow* window, quint64 generation, const QString& command,
+                  const QString& argsJson, int id);
+    void onWindowClosed(const QString& label);
+    void deliver(const std::vector<Delivery>& to, const QString& event, const QJsonValue& payload);
+
+    // The shell's own families (qt_shell_commands.cpp); false for an unknown command.
+    bool windowCommand(const QString& command, const Invocation& inv);
+    bool webviewCommand(const QString& command, const Invocation& inv);
+    bool eventCommand(const QString& command, const Invocation& inv);
+    bool appCommand(const QString& command, const Invocation& inv);
+    // The window a window command acts on: the "label" argument, else the caller.
+    ShellWindow* targetWindow(const Invocation& inv) const;
+    void createWebviewWindow(const Invocation& inv);
+
+    std::vector<ScreenInfo> screens() const;
+    std::size_t primaryScreen() const;
+    ScreenInfo screenOf(const ShellWindow* window) const;
+
+    const AppContext& context_;
+    ShellSetup setup_;
+    std::vector<Plugin*> plugins_;
+    InvokeRouter router_;
+    EventRouter events_;
+    QString channelScript_;
+    std::unique_ptr<QWebEngineProfile> profile_;
+    PageSchemeHandler* schemeHandler_ = nullptr;
+    std::vector<QPointer<ShellWindow>> windows_;  // open windows, in opening order
+};
+
+// Runs the shell until the last window has closed (nullopt) or until it fails (error text).
+// The QApplication must exist and the page scheme must have been registered before it was.
+std::optional<QString> runShell(const AppContext& context, ShellSetup setup,
+                                std::vector<Plugin*> plugins, CommandHandler handler);
+
+}  // namespace vexal::shell

@@ -1,0 +1,141 @@
+#include "shell/qt_window.h"
+
+#include <QCloseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWindow>
+
+namespace vexal::shell {
+
+ShellWindow::ShellWindow(const WindowSpec& spec, QWebEngineProfile* profile,
+                         const QString& channelScript, InvokeSink sink)
+    : label_(spec.label), initialUrl_(spec.url) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(spec.title);
+    setWindowFlag(Qt::FramelessWindowHint, !spec.decorations);
+    setWindowFlag(Qt::WindowStaysOnTopHint, spec.alwaysOnTop);
+    resizable_ = spec.resizable;
+
+    auto* page = new QWebEnginePage(profile, this);
+    switch (spec.background) {
+    case Background::Transparent:
+        setAttribute(Qt::WA_TranslucentBackground);
+        page->setBackgroundColor(Qt::transparent);
+        break;
+    case Background::Black: {
+        // Until the page paints, a display shows black rather than a white flash.
+        page->setBackgroundColor(Qt::black);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Qt::black);
+        setPalette(p);
+        setAutoFillBackground(true);
+        break;
+    }
+    case Background::Default:
+        break;
+    }
+    setPage(page);
+
+    // The bridge is the page's only way to the host. The channel script goes into every
+    // document before the page's own scripts run.
+    bridge_ = new Bridge(
+        label_,
+        [this, sink = std::move(sink)](const QString& command, const QString& argsJson, int id) {
+            sink(this, generation_, command, argsJson, id);
+        },
+        this);
+    auto* channel = new QWebChannel(page);
+    channel->registerObject(QStringLiteral("bridge"), bridge_);
+    page->setWebChannel(channel, QWebEngineScript::MainWorld);
+
+    QWebEngineScript script;
+    script.setName(QStringLiteral("vexal-channel"));
+    script.setSourceCode(channelScript);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    page->scripts().insert(script);
+
+    connect(page, &QWebEnginePage::loadStarted, this, [this] {
+        ++generation_;
+        emit documentStarted(label_);
+    });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { onRendererGone(status); });
+
+    clock_.start();
+    page->load(spec.url);
+}
+
+void ShellWindow::answer(quint64 generation, int id, bool ok, const QString& valueJson) {
+    if (generation != generation_ || closed_) return;
+    emit bridge_->response(id, ok, valueJson);
+}
+
+void ShellWindow::deliverEvent(int handlerId, const QString& event, const QString& payloadJson) {
+    if (closed_) return;
+    emit bridge_->event(handlerId, event, payloadJson);
+}
+
+void ShellWindow::showPlaced(QScreen* screen, const QRect& logical, bool fullscreen,
+                             bool maximized, bool visible, bool focus) {
+    if (!focus) setAttribute(Qt::WA_ShowWithoutActivating);
+    // The native window must exist to be put on a screen before it is shown.
+    winId();
+    if (QWindow* handle = windowHandle(); handle && screen) handle->setScreen(screen);
+    setGeometry(logical);
+    if (!resizable_) setFixedSize(logical.size());
+    if (!visible) return;
+    if (fullscreen)
+        showFullScreen();
+    else if (maximized)
+        showMaximized();
+    else
+        show();
+    if (focus) {
+        raise();
+        activateWindow();
+    }
+}
+
+void ShellWindow::setFullscreen(bool on) {
+    if (on == isFullScreen()) return;
+    if (on)
+        showFullScreen();
+    else
+        showNormal();
+}
+
+void ShellWindow::toggleMaximized() {
+    if (isMaximized())
+        showNormal();
+    else
+        showMaximized();
+}
+
+void ShellWindow::closeEvent(QCloseEvent* event) {
+    QWebEngineView::closeEvent(event);
+    if (!event->isAccepted() || closed_) return;
+    closed_ = true;
+    emit closed(label_);
+}
+
+void ShellWindow::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status) {
+    if (status == QWebEnginePage::NormalTerminationStatus || closed_) return;
+    // A dead renderer leaves the window blank; nobody may be watching the screen to notice.
+    const auto delay = reloads_.plan(clock_.elapsed());
+    if (!delay) return;
+    QTimer::singleShot(int(*delay), this, [this] {
+        if (closed_) return;
+        if (page()->url().isEmpty())
+            page()->load(initialUrl_);
+        else
+            page()->triggerAction(QWebEnginePage::Reload);
+    });
+}
+
+}  // namespace vexal::shell

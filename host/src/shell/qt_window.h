@@ -1,0 +1,64 @@
+#pragma once
+// One shell window: a top-level web view under a label, with its page, its web channel and
+// its bridge. It recovers from a dead renderer by reloading its page (paced by ReloadThrottle).
+#include "shell/qt_bridge.h"
+#include "shell/reload_throttle.h"
+#include "shell/shell_setup.h"
+
+#include <QElapsedTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+class QScreen;
+class QWebEngineProfile;
+
+namespace vexal::shell {
+
+class ShellWindow : public QWebEngineView {
+    Q_OBJECT
+
+public:
+    // `sink` receives the page's invocations with the document generation they came from.
+    using InvokeSink = std::function<void(ShellWindow* window, quint64 generation,
+                                          const QString& command, const QString& argsJson, int id)>;
+
+    ShellWindow(const WindowSpec& spec, QWebEngineProfile* profile, const QString& channelScript,
+                InvokeSink sink);
+
+    QString label() const { return label_; }
+    // Counts the documents the page has started; an answer meant for an older document is
+    // dropped (the page that asked is gone).
+    quint64 generation() const { return generation_; }
+
+    void answer(quint64 generation, int id, bool ok, const QString& valueJson);
+    void deliverEvent(int handlerId, const QString& event, const QString& payloadJson);
+
+    // Puts the window at `logical` on `screen` and shows it as the spec says.
+    void showPlaced(QScreen* screen, const QRect& logical, bool fullscreen, bool maximized,
+                    bool visible, bool focus);
+    void setFullscreen(bool on);
+    void toggleMaximized();
+
+Q_SIGNALS:
+    // The window accepted a close; it is deleted on a later turn of the event loop.
+    void closed(const QString& label);
+    // The page began loading a new document: the old document's listeners are gone.
+    void documentStarted(const QString& label);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status);
+
+    QString label_;
+    QUrl initialUrl_;
+    Bridge* bridge_;
+    quint64 generation_ = 0;
+    bool closed_ = false;
+    bool resizable_ = true;
+    ReloadThrottle reloads_;
+    QElapsedTimer clock_;
+};
+
+}  // namespace vexal::shell

@@ -1,0 +1,63 @@
+#pragma once
+// What the window shell runs with, taken from the application context: identity, the page
+// origin, the windows to open at start-up, the permission table and the page server.
+#include "lib/app_context.h"
+#include "permissions/permissions.h"
+#include "shell/page_origin.h"
+
+#include <QByteArray>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vexal::shell {
+
+struct PageReply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType;
+};
+// Answers a request of a web view for `url` under the page scheme; `origin` is the origin of
+// the page that asks (for the CORS header).
+using PageServer = std::function<PageReply(const QString& url, const QString& origin)>;
+
+enum class Background { Default, Transparent, Black };
+
+// A window the shell opens.
+struct WindowSpec {
+    QString label;
+    QUrl url;
+    QString title;
+    std::optional<QPoint> physicalPosition;  // page-opened windows: the monitor list's units
+    std::optional<QSize> physicalSize;
+    QSize defaultLogicalSize{800, 600};      // when no size is given; centred when no position
+    bool decorations = true;
+    bool resizable = true;
+    bool fullscreen = false;
+    bool maximized = false;
+    bool visible = true;
+    bool focus = true;
+    bool alwaysOnTop = false;
+    Background background = Background::Default;
+};
+
+struct ShellSetup {
+    QString productName;
+    QString version;
+    QString identifier;
+    PageOrigin origin{QUrl(QStringLiteral("vexal://localhost/"))};
+    std::vector<WindowSpec> startupWindows;
+    const permissions::PermissionTable* permissions = nullptr;  // outlives the run
+    PageServer serve;
+    QByteArray windowIconRgba;  // 32 x 32 RGBA, empty for none
+    QSize windowIconSize;
+};
+
+// The setup of the application context (which must outlive the run).
+ShellSetup setupFromContext(const AppContext& context);
+
+}  // namespace vexal::shell

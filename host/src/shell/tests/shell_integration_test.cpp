@@ -1,0 +1,240 @@
+// Runs the real shell (offscreen) on a small set of test pages that call the host through the
+// bridge, and checks what the pages received: answers, refusals, window notifications and
+// events, and the reload of a window whose renderer was killed.
+#include "config/app_config.h"
+#include "config/page_origin.h"
+#include "permissions/permissions.h"
+#include "shell/qt_scheme.h"
+#include "shell/qt_shell.h"
+#include "shell/qt_window.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+
+// Readable values in failure messages.
+void PrintTo(const QJsonValue& v, std::ostream* os) {
+    *os << QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).constData();
+}
+void PrintTo(const QJsonObject& v, std::ostream* os) { PrintTo(QJsonValue(v), os); }
+void PrintTo(const QJsonArray& v, std::ostream* os) { PrintTo(QJsonValue(v), os); }
+
+using namespace vexal;
+using namespace vexal::shell;
+
+namespace {
+
+// A minimal client of the bridge protocol, as every page of the application speaks it.
+const char* kClient = R"JS(
+function host(onReady) {
+  new QWebChannel(qt.webChannelTransport, (ch) => {
+    const b = ch.objects.bridge;
+    let next = 1;
+    const pending = new Map(), handlers = new Map();
+    b.response.connect((id, ok, v) => {
+      const p = pending.get(id);
+      if (!p) return;
+      pending.delete(id);
+      const value = v === '' ? null : JSON.parse(v);
+      ok ? p.res(value) : p.rej(value);
+    });
+    b.event.connect((h, ev, payload) => { const f = handlers.get(h); if (f) f(ev, JSON.parse(payload)); });
+    const invoke = (c, a) => new Promise((res, rej) => {
+      const id = next++;
+      pending.set(id, { res, rej });
+      b.invoke(c, JSON.stringify(a || {}), id);
+    });
+    const settle = (p) => p.then((v) => ({ ok: true, v }), (e) => ({ ok: false, v: e }));
+    const report = (name, value) => invoke('report', { name, value });
+    onReady({ b, ch, invoke, settle, report, handlers });
+  });
+}
+)JS";
+
+const char* kMainPage = R"JS(
+host(async ({ b, ch, invoke, settle, report, handlers }) => {
+  await report('main.objects', Object.keys(ch.objects));
+  await report('main.label', b.label);
+  await report('main.minimize', await settle(invoke('plugin:window|minimize', { label: 'main' })));
+  await report('main.version', await settle(invoke('plugin:app|version')));
+  await report('main.monitors', await settle(invoke('plugin:window|available_monitors')));
+  await report('main.destroy', await settle(invoke('plugin:window|destroy', { label: 'main' })));
+  handlers.set(1, (e, p) => report('main.created', p));
+  handlers.set(2, (e, p) => report('main.destroyed', p));
+  handlers.set(3, (e, p) => report('main.ping', p));
+  await invoke('plugin:event|listen', { event: 'window:created', target: 'screen_x', handler: 1 });
+  await invoke('plugin:event|listen', { event: 'window:destroyed', target: 'screen_x', handler: 2 });
+  await invoke('plugin:event|listen', { event: 'norvik:ping', target: null, handler: 3 });
+  // Client-side routing changes the address without a new document: nothing may be lost.
+  history.pushState({}, '', '/vexal');
+  location.hash = 'route';
+  await report('main.create', await settle(invoke('plugin:webview|create_webview_window', {
+    options: { label: 'screen_x', url: '/display.html', x: 0, y: 0, width: 800, height: 800,
+               decorations: false, fullscreen: true } })));
+  await report('main.duplicate', await settle(invoke('plugin:webview|create_webview_window', {
+    options: { label: 'screen_x', url: '/display.html' } })));
+  const probe = '<script>' + host.toString() + ';host(async ({ invoke, settle, report }) => {' +
+    "await report('probe.emit', await settle(invoke('plugin:event|emit', { event: 'norvik:ping', payload: 1 })));" +
+    "await report('probe.close', await settle(invoke('plugin:window|close', { label: 'probe' })));" +
+    '});<' + '/script>';
+  await report('main.probe', await settle(invoke('plugin:webview|create_webview_window', {
+    options: { label: 'probe', url: 'data:text/html,' + encodeURIComponent(probe) } })));
+});
+)JS";
+
+const char* kDisplayPage = R"JS(
+host(async ({ b, invoke, settle, report }) => {
+  if (!(await invoke('display.ready', { label: b.label }))) return;
+  await report('display.minimize', await settle(invoke('plugin:window|minimize', { label: b.label })));
+  await report('display.fullscreen', await settle(invoke('plugin:window|is_fullscreen')));
+  await report('display.windows', await settle(invoke('plugin:window|get_all_windows')));
+  await invoke('plugin:event|emit', { event: 'norvik:ping', payload: { from: b.label } });
+  await invoke('plugin:window|close', { label: b.label });
+});
+)JS";
+
+QByteArray page(const char* script) {
+    return QByteArray("<!doctype html><html><body><script>") + kClient + script + "</script></body></html>";
+}
+
+ShellWindow* findWindow(const QString& label) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<ShellWindow*>(w); s && s->label() == label) return s;
+    return nullptr;
+}
+
+QJsonValue roundTrip(const QJsonValue& v) {
+    return QJsonDocument::fromJson(QJsonDocument(QJsonArray{v}).toJson()).array().at(0);
+}
+
+}  // namespace
+
+TEST(ShellSetup, MainWindowComesFromTheConfiguration) {
+    AppContext context{config::makeAppConfig(), permissions::buildPermissionTable("norvik.bet"), nullptr, {}};
+    const ShellSetup s = setupFromContext(context);
+    ASSERT_EQ(s.startupWindows.size(), 1u);
+    const WindowSpec& w = s.startupWindows[0];
+    EXPECT_EQ(w.label, "main");
+    EXPECT_EQ(w.title, "Norvik Vexal");
+    EXPECT_EQ(w.defaultLogicalSize, QSize(500, 600));
+    EXPECT_EQ(w.physicalPosition, std::nullopt);  // centred
+    EXPECT_FALSE(w.decorations);
+    EXPECT_EQ(w.background, Background::Transparent);
+    EXPECT_TRUE(w.focus);
+    EXPECT_EQ(w.url.scheme(), "vexal");
+    EXPECT_EQ(w.url.host(), "localhost");
+    EXPECT_TRUE(s.origin.isLocal(w.url));
+    EXPECT_EQ(s.version, "0.1.1");
+    EXPECT_EQ(s.productName, "Norvik Vexal");
+}
+
+TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
+    AppContext context{config::makeAppConfig(), permissions::buildPermissionTable("norvik.bet"), nullptr, {}};
+    ShellSetup setup = setupFromContext(context);
+    setup.serve = [](const QString& url, const QString&) {
+        const QString path = QUrl(url).path();
+        if (path == "/display.html") return PageReply{200, page(kDisplayPage), "text/html"};
+        return PageReply{200, page(kMainPage), "text/html"};
+    };
+
+    std::multimap<QString, QJsonValue> reports;
+    int displayReady = 0;
+    bool killed = false;
+    bool timedOut = false;
+    const auto finishWhenDone = [&] {
+        if (reports.count("main.destroyed") && reports.count("probe.close"))
+            QTimer::singleShot(0, [] { QApplication::closeAllWindows(); });
+    };
+    CommandHandler handler = [&](const Invocation& inv) {
+        if (inv.command == "report") {
+            reports.emplace(inv.args["name"].toString(), inv.args["value"]);
+            inv.responder->resolve(QJsonValue());
+            if (inv.args["name"] == "probe.close") findWindow("probe")->close();
+            finishWhenDone();
+            return true;
+        }
+        if (inv.command == "display.ready") {
+            ++displayReady;
+            ShellWindow* display = findWindow("screen_x");
+            ShellWindow* main = findWindow("main");
+            const qint64 pid = display->page()->renderProcessPid();
+            // Kill the display's renderer once, unless it also renders the main page.
+            if (!killed && pid > 0 && pid != main->page()->renderProcessPid()) {
+                killed = true;
+                inv.responder->resolve(false);
+                ::kill(pid_t(pid), SIGKILL);
+            } else {
+                inv.responder->resolve(true);
+            }
+            return true;
+        }
+        return false;
+    };
+    QTimer::singleShot(40000, [&] {
+        timedOut = true;
+        QApplication::closeAllWindows();
+    });
+
+    const auto result = runShell(context, std::move(setup), {}, handler);
+    ASSERT_EQ(result, std::nullopt) << result->toStdString();
+    EXPECT_FALSE(timedOut);
+
+    const auto one = [&](const char* name) {
+        EXPECT_EQ(reports.count(name), 1u) << name;
+        const auto it = reports.find(name);
+        return it == reports.end() ? QJsonValue() : it->second;
+    };
+    const auto ok = [](const QJsonValue& v) { return QJsonObject{{"ok", true}, {"v", v}}; };
+    const auto refused = [](const char* text) { return QJsonObject{{"ok", false}, {"v", text}}; };
+
+    EXPECT_EQ(one("main.objects"), QJsonArray{"bridge"});
+    EXPECT_EQ(one("main.label"), "main");
+    EXPECT_EQ(one("main.minimize"), ok(QJsonValue::Null));
+    EXPECT_EQ(one("main.version"), ok("0.1.1"));
+    EXPECT_EQ(one("main.monitors"),
+              ok(QJsonArray{roundTrip(QJsonObject{{"name", ""}, {"scaleFactor", 1},
+                                                  {"position", QJsonObject{{"x", 0}, {"y", 0}}},
+                                                  {"size", QJsonObject{{"width", 800}, {"height", 800}}}})}));
+    EXPECT_EQ(one("main.destroy"), refused("Command plugin:window|destroy not allowed by ACL"));
+    EXPECT_EQ(one("main.create"), ok(QJsonValue::Null));
+    EXPECT_EQ(one("main.duplicate"), refused("a window with label `screen_x` already exists"));
+    EXPECT_EQ(one("main.created"), (QJsonObject{{"label", "screen_x"}}));
+    EXPECT_EQ(one("main.ping"), (QJsonObject{{"from", "screen_x"}}));
+    EXPECT_EQ(one("main.destroyed"), (QJsonObject{{"label", "screen_x"}}));
+    EXPECT_EQ(one("main.probe"), ok(QJsonValue::Null));
+
+    EXPECT_EQ(displayReady, killed ? 2 : 1) << "the killed display came back by itself";
+    if (!killed) std::printf("note: display and console shared a renderer; no crash recovery checked\n");
+    EXPECT_EQ(one("display.minimize"), refused("Command plugin:window|minimize not allowed by ACL"));
+    EXPECT_EQ(one("display.fullscreen"), ok(true));
+    const QJsonArray windows = one("display.windows")["v"].toArray();
+    EXPECT_TRUE(windows.contains("main") && windows.contains("screen_x")) << QJsonDocument(windows).toJson().constData();
+
+    // A page of a foreign origin gets nothing of the permission table, not even its own close.
+    EXPECT_EQ(one("probe.emit"), refused("Command plugin:event|emit not allowed by ACL"));
+    EXPECT_EQ(one("probe.close"), refused("Command plugin:window|close not allowed by ACL"));
+}
+
+int main(int argc, char** argv) {
+    // Offscreen and sandbox-free unless the caller says otherwise; private runtime and data
+    // folders so the test leaves nothing behind.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir runtime, data;
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+
+    registerPageScheme(config::pageScheme().toUtf8());
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
