@@ -1,0 +1,200 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, render, screen } from '@solidjs/testing-library';
+import type { QueryClient } from '@tanstack/solid-query';
+import { installFakeHost } from '@shared/host/fake';
+import { AnimatorContext } from '../animation/animator';
+import { EASE_OUT_QUAD } from '../animation/curves';
+import { DisplayQueryContext } from '../data/context';
+import type { LastGame } from '../data/models';
+import { createDisplayQueryClient, LAST_GAME } from '../data/queryClient';
+import { ignoreInput } from '../input';
+import { club, FakeServer, game, jackpot } from '../testing/fakeServer';
+import { RecordingAnimator } from '../testing/recordingAnimator';
+import { Display } from './Display';
+
+let server: FakeServer;
+let client: QueryClient;
+let anim: RecordingAnimator;
+const settle = () => vi.advanceTimersByTimeAsync(20);
+
+function show() {
+  return render(() => (
+    <DisplayQueryContext.Provider value={client}>
+      <AnimatorContext.Provider value={anim}>
+        <Display />
+      </AnimatorContext.Provider>
+    </DisplayQueryContext.Provider>
+  ));
+}
+
+/** Publishes a last game as the post-draw sequence would. */
+async function draw(balls: number[], id = `g${balls.join('-')}`) {
+  client.setQueryData<LastGame>(LAST_GAME, { game: game(id, { balls }), animation: true });
+  await settle();
+}
+
+const texts = (selector: string) => [...document.querySelectorAll(selector)].map((e) => e.textContent);
+const numberOf = (r: { el: Element }) => Number((r.el as HTMLElement).dataset.number ?? r.el.textContent);
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(Date.parse('2025-03-01T12:00:00Z'));
+  installFakeHost('screen_1_VUZA4ZUV_01J');
+  server = new FakeServer();
+  server.pending = new Error('Error desconocido');
+  server.games = new Error('Error desconocido');
+  server.club = new Error('Error desconocido');
+  client = createDisplayQueryClient(server.services);
+  anim = new RecordingAnimator();
+});
+afterEach(() => {
+  cleanup();
+  client.clear();
+  vi.useRealTimers();
+});
+
+describe('before any data', () => {
+  it('shows the full layout with its defaults', async () => {
+    show();
+    await settle();
+    expect(document.querySelectorAll('.ball')).toHaveLength(0);
+    expect(document.querySelectorAll('[data-number]')).toHaveLength(80);
+    expect(anim.all).toHaveLength(0);
+    expect(screen.getByText('Ronda:')).toBeInTheDocument();
+    expect(screen.getByTestId('round').textContent).toBe('');
+    expect(screen.getByTestId('countdown').textContent).toBe('00:00');
+    expect(screen.getByTestId('history-timer').textContent).toBe('00:00');
+    expect(screen.getByTestId('progress').style.width).toBe('100%');
+    expect(texts('[data-testid="amount"] > span')).toEqual(['0', '0', '0', '0', '0', '0']);
+    expect(screen.getAllByTestId('segment')).toHaveLength(10);
+    expect(screen.getByText('Lotto')).toBeInTheDocument();
+    expect(screen.getByText('4 min')).toBeInTheDocument();
+    expect(screen.getByText('Coincidió')).toBeInTheDocument();
+    expect(screen.getByText('Seleccionado')).toBeInTheDocument();
+    const body = screen.getByTestId('payouts').querySelectorAll('tbody tr');
+    expect(body).toHaveLength(12);
+    expect(body[0].children).toHaveLength(0);
+    expect([...body].slice(1).map((r) => r.children.length)).toEqual(Array(11).fill(11));
+    expect(texts('[data-testid="payouts"] tbody td').filter((t) => t === '-')).toHaveLength(68);
+    expect(screen.getByTestId('jackpot-overlay')).toHaveClass('hidden');
+  });
+});
+
+describe('a game arriving without the flag (page start)', () => {
+  it('slides the strip balls into place and lights the cells at once; the showcase stays empty', async () => {
+    server.games = [game('g1', { balls: [42, 7, 99] }), game('g0', { balls: [30, 2, 11] })];
+    show();
+    await settle();
+    expect(texts('.ball')).toEqual(['42', '7', '99']);
+    const strip = anim.live('.ball');
+    expect(strip.map((r) => [r.options.delay ?? 0, r.options.duration, r.options.easing])).toEqual(
+      Array(3).fill([0, 500, EASE_OUT_QUAD]),
+    );
+    // 99 has no cell on the board.
+    expect(anim.live('[data-number]').map(numberOf)).toEqual([42, 7]);
+    expect(anim.live('.showcase-ball')).toHaveLength(0);
+    expect(screen.getByTestId('round').textContent).toBe('R-g1');
+    expect(screen.getAllByTestId('history-row').map((r) => [...r.children].map((c) => c.textContent))).toEqual([
+      ['R-g0', '2', '11', '30'],
+    ]);
+  });
+
+  it('measures the strip when the run starts', async () => {
+    const rect = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) {
+      const w = this.classList.contains('ball') ? 60 : 1200;
+      return { width: w, height: this.classList.contains('ball') ? 60 : 0 } as DOMRect;
+    });
+    server.games = [game('g1', { balls: [1, 2] })];
+    show();
+    await settle();
+    expect(screen.getByTestId('ball-area').style.height).toBe('60px');
+    expect(anim.live('.ball').map((r) => r.keyframes[1].transform)).toEqual(['translateX(0px)', 'translateX(60px)']);
+    await draw([5, 6, 7]);
+    expect(anim.live('.ball')[0].keyframes[0].transform).toBe('translateX(1140px) rotate(0deg)');
+    rect.mockRestore();
+  });
+});
+
+describe('a drawn game (flag on)', () => {
+  it('runs strip, board and showcase together, one ball per second in list order', async () => {
+    show();
+    await settle();
+    await draw([12, 80, 1]);
+    const delays = (sel: string) => anim.live(sel).map((r) => r.options.delay);
+    expect(delays('.ball')).toEqual([0, 1000, 2000]);
+    expect(anim.live('[data-number]').map((r) => [numberOf(r), r.options.delay])).toEqual([
+      [12, 0],
+      [80, 1000],
+      [1, 2000],
+    ]);
+    expect(delays('.showcase-ball')).toEqual([0, 1000, 1000, 2000, 2000, 3000]);
+  });
+
+  it('undoes a run still going when the next game arrives, and starts from its first ball', async () => {
+    show();
+    await settle();
+    await draw([12, 80, 1]);
+    const first = [...anim.all];
+    await vi.advanceTimersByTimeAsync(1500);
+    await draw([5, 6]);
+    expect(first.every((r) => r.cancelled)).toBe(true);
+    expect(anim.live('[data-number]').map(numberOf)).toEqual([5, 6]);
+    expect(anim.live('.ball').map((r) => r.options.delay)).toEqual([0, 1000]);
+  });
+
+  it('runs nothing again when the same game is published again', async () => {
+    show();
+    await settle();
+    await draw([12, 80, 1], 'same');
+    const count = anim.all.length;
+    client.setQueryData<LastGame>(LAST_GAME, { game: game('same', { balls: [12, 80, 1] }), animation: true });
+    await settle();
+    expect(anim.all.length).toBe(count);
+  });
+});
+
+describe('jackpot', () => {
+  it('shows the club amount in the meter', async () => {
+    server.club = club({ jackpot: { min: 50000, max: 250000, value: 37500 } });
+    show();
+    await settle();
+    expect(texts('[data-testid="amount"] > span')).toEqual(['3', '7', ',', '5', '0', '0']);
+    const bars = screen.getAllByTestId('segment').map((s) => (s.firstElementChild as HTMLElement).style.width);
+    expect(bars).toEqual(['100%', '100%', '100%', '100%', '100%', '100%', '100%', '50%', '0%', '0%']);
+  });
+
+  it('announces a winning ticket with the balls, amount and coupon for 15 s', async () => {
+    server.games = [game('g1', { balls: [9, 4] })];
+    server.club = club();
+    server.jackpot = jackpot({ ticketId: 'T-1', amount: 1500.5, cupon: '0042' });
+    show();
+    await settle();
+    const overlay = screen.getByTestId('jackpot-overlay');
+    expect(overlay).not.toHaveClass('hidden');
+    expect(overlay.textContent).toContain('ROUND');
+    expect(overlay.textContent).toContain('#27356');
+    expect(overlay.textContent).toContain('#0042');
+    expect(screen.getByTestId('jackpot-amount').textContent).toBe(new Intl.NumberFormat(undefined, { maximumFractionDigits: 3 }).format(1500.5));
+    await vi.advanceTimersByTimeAsync(15_000);
+    expect(overlay).toHaveClass('hidden');
+  });
+});
+
+describe('input', () => {
+  it.each([
+    ['keydown', () => new KeyboardEvent('keydown', { key: 'F5', bubbles: true, cancelable: true })],
+    ['contextmenu', () => new MouseEvent('contextmenu', { bubbles: true, cancelable: true })],
+    ['mousedown', () => new MouseEvent('mousedown', { bubbles: true, cancelable: true })],
+    ['wheel', () => new WheelEvent('wheel', { bubbles: true, cancelable: true })],
+  ])('%s does nothing', (_, make) => {
+    const stop = ignoreInput(document);
+    const reached = vi.fn();
+    document.body.addEventListener('keydown', reached);
+    document.body.addEventListener('mousedown', reached);
+    const e = make();
+    document.body.dispatchEvent(e);
+    expect(e.defaultPrevented).toBe(true);
+    expect(reached).not.toHaveBeenCalled();
+    stop();
+  });
+});
