@@ -1,0 +1,26 @@
+// Norvik Vexal: the host process. Creates the window shell, registers its plugins and the
+// command dispatcher, builds the application context on its own thread and runs until the
+// last window closes (status 0) or a fatal failure (status 101, one line on standard error).
+#include "config/app_config.h"
+#include "lib/command_handler.h"
+#include "lib/context_factory.h"
+#include "lib/startup.h"
+#include "plugins/plugins.h"
+#include "shell/shell.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    std::unique_ptr<vexal::shell::AppBuilder> builder = vexal::shell::createDefaultBuilder(argc, argv);
+
+    vexal::Startup startup;
+    startup.plugins.push_back(vexal::plugins::makeUpdaterPlugin());
+    startup.plugins.push_back(vexal::plugins::makeStorePlugin());
+    startup.plugins.push_back(vexal::plugins::makeHttpPlugin());
+
+    const vexal::config::AppConfig config = vexal::config::makeAppConfig();
+    startup.commands = vexal::makeCommandHandler({config.sntpHost, config.sntpPort});
+    startup.buildContext = &vexal::buildAppContext;
+
+    return vexal::runStartup(*builder, std::move(startup), stderr);
+}

@@ -1,0 +1,50 @@
+#include "lib/command_handler.h"
+
+#include "plugins/plugin_args.h"
+#include "sntp/time_offset.h"
+
+#include <cstdio>
+
+namespace vexal {
+
+namespace {
+
+const QString kGetTimeOffset = QStringLiteral("get_time_offset");
+const QString kGreet = QStringLiteral("greet");
+
+void greet(const Invocation& inv, const OutputWriter& out) {
+    constexpr QLatin1StringView key("name");
+    const std::optional<QString> name = plugins::stringArg(inv.args, key);
+    if (!name) {
+        const QString problem = inv.args.contains(key) ? QStringLiteral("expected a string")
+                                                       : QStringLiteral("missing required key name");
+        inv.responder->reject(plugins::argumentError(inv.command, key, problem));
+        return;
+    }
+    out("output " + name->toUtf8() + "!\n");
+    inv.responder->resolve(QJsonValue::Null);
+}
+
+}  // namespace
+
+void writeToStdout(const QByteArray& line) {
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+CommandHandler makeCommandHandler(sntp::Server sntpServer, OutputWriter out) {
+    return [sntpServer = std::move(sntpServer), out = std::move(out)](const Invocation& inv) {
+        if (inv.command == kGetTimeOffset) {
+            // Answered later, on the event-loop thread, once the exchange has finished.
+            sntp::answerTimeOffset(sntpServer, inv.responder);
+            return true;
+        }
+        if (inv.command == kGreet) {
+            greet(inv, out);
+            return true;
+        }
+        return false;
+    };
+}
+
+}  // namespace vexal

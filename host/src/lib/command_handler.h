@@ -1,0 +1,20 @@
+#pragma once
+// The application's command dispatcher: "get_time_offset" and "greet", names compared byte for
+// byte. Anything else is left to the shell (not-found error).
+#include "lib/invocation.h"
+#include "sntp/sntp_client.h"
+
+#include <QByteArray>
+
+#include <functional>
+
+namespace vexal {
+
+// Where "greet" writes its line; standard output unless a test replaces it.
+using OutputWriter = std::function<void(const QByteArray& line)>;
+
+void writeToStdout(const QByteArray& line);
+
+CommandHandler makeCommandHandler(sntp::Server sntpServer, OutputWriter out = writeToStdout);
+
+}  // namespace vexal

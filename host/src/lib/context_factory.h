@@ -1,0 +1,9 @@
+#pragma once
+// The application context of this build: configuration, permissions and the embedded pages.
+#include "lib/app_context.h"
+
+namespace vexal {
+
+AppContext buildAppContext();
+
+}  // namespace vexal
