@@ -21,8 +21,9 @@ QString ensurePrivateDir(const QString& dir)
     if (!info.exists() && !QDir().mkpath(dir))
         return QStringLiteral("cannot create folder %1").arg(dir);
     // Only the leaf is ours; parents such as the user's data folder keep their permissions.
-    if (!QFile::setPermissions(dir, kOwnerOnlyDir))
-        return QStringLiteral("cannot restrict the permissions of folder %1").arg(dir);
+    // Best effort: the files themselves are owner-only, and a folder whose permissions cannot
+    // be changed (a file system without them) must not stop the saving.
+    (void)QFile::setPermissions(dir, kOwnerOnlyDir);
     return {};
 }
 

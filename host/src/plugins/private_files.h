@@ -9,8 +9,8 @@
 
 namespace vexal::plugins {
 
-// Creates `dir` (and missing parents) when needed and restricts it to its owner.
-// Returns an empty string on success, else the reason.
+// Creates `dir` (and missing parents) when needed and restricts it to its owner where the file
+// system allows. Returns an empty string when the folder exists, else the reason.
 QString ensurePrivateDir(const QString& dir);
 
 // Writes `bytes` to `path` atomically with owner-only permissions, creating the folder with
