@@ -284,12 +284,31 @@ describe('self-healing', () => {
     server.pending = 'hang';
     await vi.advanceTimersByTimeAsync(5_000);
     const hung = server.count('pending');
-    await vi.advanceTimersByTimeAsync(60_000);
+    await vi.advanceTimersByTimeAsync(30_000);
     expect(server.count('pending')).toBe(hung);
     server.pending = game('g2', { endedAt: at(400_000) });
     await vi.advanceTimersByTimeAsync(15_000);
     expect(server.count('pending')).toBeGreaterThan(hung);
     expect(client.getQueryData<{ id: string }>(GAME_PENDING)?.id).toBe('g2');
+  });
+
+  it('a follow-up whose pending-game fetch hangs still refreshes the rest and ends stalled, then polls', async () => {
+    server.pending = game('g1', { endedAt: at(1500) });
+    const page = mountPage();
+    await flush();
+    await vi.advanceTimersByTimeAsync(1000 + 3000 + 1);
+    server.pending = 'hang';
+    const log = logCacheOperations(client);
+    await vi.advanceTimersByTimeAsync(18_000 + 30_000);
+    expect(log.slice(0, 4)).toEqual([
+      'refetchQueries game_pending',
+      'invalidateQueries club',
+      'invalidateQueries jackpot',
+      'refetchQueries offset',
+    ]);
+    server.pending = game('g2', { endedAt: at(400_000) });
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(page.lead.timer()).not.toBe('00:00');
   });
 
   it('a clock class without the lead never polls', async () => {

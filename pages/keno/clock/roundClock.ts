@@ -12,8 +12,8 @@ export type ClockState = 'waiting' | 'counting' | 'due' | 'drawing' | 'settling'
 export const STEP_BOUND_MS = 30_000;
 /** How often the leading clock checks whether the pending game must be asked for again. */
 export const PENDING_POLL_MS = 5_000;
-/** A pending-game fetch running this long while the clock needs it is taken as hung. */
-export const HUNG_FETCH_MS = 60_000;
+/** A pending-game fetch seen running this long while the clock needs it is taken as hung. */
+export const HUNG_FETCH_MS = STEP_BOUND_MS;
 
 export interface RoundClockOptions {
   /** True for the one clock that drives the draw cycle. */
@@ -85,6 +85,7 @@ export class RoundClock {
     try {
       entry = await bounded(client.fetchQuery<LastGame>({ queryKey: LAST_GAME, retry: false }), STEP_BOUND_MS);
     } catch (e) {
+      // A fetch that hangs would be joined by the next draw's fetch: drop it.
       if (e instanceof TimedOut) void client.cancelQueries({ queryKey: LAST_GAME, exact: true });
       if (this.disposed) return;
       await this.refreshPending();
@@ -110,14 +111,14 @@ export class RoundClock {
     this.settle();
   }
 
-  /** Refreshes the pending game and waits for it, at most STEP_BOUND_MS. */
+  /**
+   * Refreshes the pending game and waits for it, at most STEP_BOUND_MS. A slow fetch is left
+   * running (its retries may still succeed); one that hangs is dropped by the poll.
+   */
   private async refreshPending(): Promise<void> {
-    const { client } = this.opts;
-    try {
-      await bounded(client.refetchQueries({ queryKey: GAME_PENDING, exact: true }), STEP_BOUND_MS);
-    } catch (e) {
-      if (e instanceof TimedOut) void client.cancelQueries({ queryKey: GAME_PENDING, exact: true });
-    }
+    await bounded(this.opts.client.refetchQueries({ queryKey: GAME_PENDING, exact: true }), STEP_BOUND_MS).catch(
+      () => undefined,
+    );
   }
 
   /** End of a draw cycle: counting again with a new pending game, else stalled. */
