@@ -56,11 +56,11 @@ HttpClient::Request* HttpClient::find(qint64 rid)
     return it == m_requests.end() ? nullptr : &it->second;
 }
 
-qint64 HttpClient::add(HttpRequestSpec spec, ScopeCheck scope)
+qint64 HttpClient::add(OutgoingRequest outgoing, ScopeCheck scope)
 {
     const qint64 rid = m_nextRid++;
     Request request;
-    request.spec = std::move(spec);
+    request.outgoing = std::move(outgoing);
     request.scope = std::move(scope);
     request.maxBodyBytes = m_options.maxBodyBytes;
     m_requests.emplace(rid, std::move(request));
@@ -84,24 +84,24 @@ void HttpClient::send(qint64 rid, std::shared_ptr<Responder> responder)
         return;
     }
 
-    QNetworkRequest net(request->spec.parsedUrl);
+    QNetworkRequest net(request->outgoing.parsedUrl);
     net.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                      QNetworkRequest::UserVerifiedRedirectPolicy);
     net.setTransferTimeout(int(m_options.transferTimeout.count()));
-    for (const auto& [name, value] : request->spec.headers) {
+    for (const auto& [name, value] : request->outgoing.headers) {
         // A repeated name adds to the value instead of replacing it.
         const QByteArray previous = net.rawHeader(name);
         net.setRawHeader(name, net.hasRawHeader(name) ? previous + ", " + value : value);
     }
 
-    const QByteArray& method = request->spec.method;
+    const QByteArray& method = request->outgoing.method;
     QNetworkReply* reply = nullptr;
-    if (!request->spec.body && method == "GET")
+    if (!request->outgoing.body && method == "GET")
         reply = m_network.get(net);
-    else if (!request->spec.body && method == "HEAD")
+    else if (!request->outgoing.body && method == "HEAD")
         reply = m_network.head(net);
-    else if (request->spec.body)
-        reply = m_network.sendCustomRequest(net, method, *request->spec.body);
+    else if (request->outgoing.body)
+        reply = m_network.sendCustomRequest(net, method, *request->outgoing.body);
     else
         reply = m_network.sendCustomRequest(net, method, static_cast<QIODevice*>(nullptr));
 

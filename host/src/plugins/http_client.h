@@ -37,7 +37,7 @@ public:
     ~HttpClient() override;
 
     // Registers a request whose address has already passed `scope`; nothing is sent yet.
-    qint64 add(HttpRequestSpec request, ScopeCheck scope);
+    qint64 add(OutgoingRequest request, ScopeCheck scope);
     // Sends the request; `responder` receives {status, statusText, url, headers, rid} or the
     // failure text.
     void send(qint64 rid, std::shared_ptr<Responder> responder);
@@ -52,7 +52,7 @@ private:
     enum class State { Ready, Cancelled, InFlight, Received };
     enum class Abort { None, Cancelled, RedirectRefused, TooLarge };
     struct Request {
-        HttpRequestSpec spec;
+        OutgoingRequest outgoing;
         ScopeCheck scope;
         State state = State::Ready;
         QPointer<QNetworkReply> reply;

@@ -40,23 +40,23 @@ ParsedHttpRequest refuse(QString error)
 
 ParsedHttpRequest parseHttpRequest(const QJsonObject& clientConfig)
 {
-    HttpRequestSpec spec;
+    OutgoingRequest out;
 
     const QJsonValue method = clientConfig.value("method"_L1);
     const QString methodText = method.isUndefined() || method.isNull() ? u"GET"_s : method.toString();
     if (!isToken(methodText))
         return refuse(u"invalid HTTP method"_s);
-    spec.method = methodText.toLatin1();
+    out.method = methodText.toLatin1();
 
     const QJsonValue url = clientConfig.value("url"_L1);
     if (!url.isString())
         return refuse(u"the request has no url"_s);
-    spec.url = url.toString();
-    spec.parsedUrl = QUrl(spec.url);  // tolerant, like a browser: stray spaces are encoded
-    const QString scheme = spec.parsedUrl.scheme();
-    if (!spec.parsedUrl.isValid() || spec.parsedUrl.isRelative()
-        || (scheme != u"http" && scheme != u"https") || spec.parsedUrl.host().isEmpty())
-        return refuse(u"invalid url: "_s + spec.url);
+    out.url = url.toString();
+    out.parsedUrl = QUrl(out.url);  // tolerant, like a browser: stray spaces are encoded
+    const QString scheme = out.parsedUrl.scheme();
+    if (!out.parsedUrl.isValid() || out.parsedUrl.isRelative()
+        || (scheme != u"http" && scheme != u"https") || out.parsedUrl.host().isEmpty())
+        return refuse(u"invalid url: "_s + out.url);
 
     const QJsonValue headers = clientConfig.value("headers"_L1);
     if (!headers.isUndefined() && !headers.isNull() && !headers.isArray())
@@ -72,16 +72,16 @@ ParsedHttpRequest parseHttpRequest(const QJsonObject& clientConfig)
             return refuse(u"invalid header name"_s);
         if (!isHeaderValue(value))
             return refuse(u"invalid value of header "_s + name);
-        spec.headers.append({name.toLatin1(), value.toLatin1()});
+        out.headers.append({name.toLatin1(), value.toLatin1()});
     }
 
     const QJsonValue data = clientConfig.value("data"_L1);
     if (data.isString())
-        spec.body = data.toString().toUtf8();
+        out.body = data.toString().toUtf8();
     else if (!data.isUndefined() && !data.isNull())
         return refuse(u"the request body must be a string or null"_s);
 
-    return {std::move(spec), {}};
+    return {std::move(out), {}};
 }
 
 }  // namespace vexal::plugins

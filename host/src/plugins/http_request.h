@@ -12,7 +12,7 @@
 
 namespace vexal::plugins {
 
-struct HttpRequestSpec {
+struct OutgoingRequest {
     QByteArray method;                              // as given, e.g. "GET"
     QString url;                                    // as given (the scope check's subject)
     QUrl parsedUrl;                                 // what is requested
@@ -21,7 +21,7 @@ struct HttpRequestSpec {
 };
 
 struct ParsedHttpRequest {
-    std::optional<HttpRequestSpec> request;  // set when valid
+    std::optional<OutgoingRequest> request;  // set when valid
     QString error;                           // set when not
 };
 
