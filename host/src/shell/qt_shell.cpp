@@ -144,7 +144,7 @@ std::variant<ShellWindow*, QString> QtShell::openWindow(const WindowSpec& spec) 
     const std::vector<ScreenInfo> all = screens();
     if (all.empty()) return QStringLiteral("no screen to show a window on");
 
-    auto* w = new ShellWindow(spec, profile_.get(), channelScript_,
+    auto* w = new ShellWindow(spec, profile_.get(), channelScript_, setup_.recovery,
                               [this](ShellWindow* win, quint64 gen, const QString& command,
                                      const QString& argsJson, int id) {
                                   onInvoke(win, gen, command, argsJson, id);

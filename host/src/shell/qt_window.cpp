@@ -7,13 +7,23 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QPointer>
 #include <QWindow>
+
+#if defined(Q_OS_UNIX)
+#include <csignal>
+#include <sys/types.h>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
+#endif
 
 namespace vexal::shell {
 
 ShellWindow::ShellWindow(const WindowSpec& spec, QWebEngineProfile* profile,
-                         const QString& channelScript, InvokeSink sink)
-    : label_(spec.label), initialUrl_(spec.url) {
+                         const QString& channelScript, const RecoverySettings& recovery,
+                         InvokeSink sink)
+    : label_(spec.label), initialUrl_(spec.url), reloads_(recovery.minReloadIntervalMs),
+      hang_(recovery.hangLimitMs) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(spec.title);
     setWindowFlag(Qt::FramelessWindowHint, !spec.decorations);
@@ -60,12 +70,21 @@ ShellWindow::ShellWindow(const WindowSpec& spec, QWebEngineProfile* profile,
     script.setRunsOnSubFrames(false);
     page->scripts().insert(script);
 
+    // Fired for a new document only, not for in-page navigation (history.pushState, anchors).
     connect(page, &QWebEnginePage::loadStarted, this, [this] {
         ++generation_;
+        watching_ = false;
+        hang_.reset();
         emit documentStarted(label_);
     });
+    connect(page, &QWebEnginePage::loadFinished, this, [this] { watching_ = true; });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { onRendererGone(status); });
+
+    auto* probe = new QTimer(this);
+    probe->setInterval(recovery.probeIntervalMs);
+    connect(probe, &QTimer::timeout, this, &ShellWindow::probeRenderer);
+    probe->start();
 
     clock_.start();
     page->load(spec.url);
@@ -125,6 +144,8 @@ void ShellWindow::closeEvent(QCloseEvent* event) {
 }
 
 void ShellWindow::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status) {
+    watching_ = false;
+    hang_.reset();
     if (status == QWebEnginePage::NormalTerminationStatus || closed_) return;
     // A dead renderer leaves the window blank; nobody may be watching the screen to notice.
     const auto delay = reloads_.plan(clock_.elapsed());
@@ -136,6 +157,40 @@ void ShellWindow::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus 
         else
             page()->triggerAction(QWebEnginePage::Reload);
     });
+}
+
+void ShellWindow::probeRenderer() {
+    if (closed_ || !watching_) return;
+    switch (hang_.tick(clock_.elapsed())) {
+    case HangWatch::Step::Probe: {
+        const QPointer<ShellWindow> self(this);
+        // Runs in an isolated world: the page's own scripts cannot see or answer it.
+        page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                              [self](const QVariant&) {
+                                  if (self) self->hang_.answered();
+                              });
+        break;
+    }
+    case HangWatch::Step::Wait:
+        break;
+    case HangWatch::Step::Hung:
+        endRenderer();
+        break;
+    }
+}
+
+void ShellWindow::endRenderer() {
+    const qint64 pid = page()->renderProcessPid();
+    if (pid <= 0) return;
+    // The termination comes back as renderProcessTerminated, whose recovery reloads the page.
+#if defined(Q_OS_UNIX)
+    ::kill(pid_t(pid), SIGKILL);
+#elif defined(Q_OS_WIN)
+    if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(pid))) {
+        TerminateProcess(process, 1);
+        CloseHandle(process);
+    }
+#endif
 }
 
 }  // namespace vexal::shell

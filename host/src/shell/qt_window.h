@@ -1,6 +1,8 @@
 #pragma once
 // One shell window: a top-level web view under a label, with its page, its web channel and
-// its bridge. It recovers from a dead renderer by reloading its page (paced by ReloadThrottle).
+// its bridge. It recovers from a dead renderer by reloading its page (paced by ReloadThrottle),
+// and ends a renderer that stopped answering (HangWatch) so that the same recovery applies.
+#include "shell/hang_watch.h"
 #include "shell/qt_bridge.h"
 #include "shell/reload_throttle.h"
 #include "shell/shell_setup.h"
@@ -23,7 +25,7 @@ public:
                                           const QString& command, const QString& argsJson, int id)>;
 
     ShellWindow(const WindowSpec& spec, QWebEngineProfile* profile, const QString& channelScript,
-                InvokeSink sink);
+                const RecoverySettings& recovery, InvokeSink sink);
 
     QString label() const { return label_; }
     // Counts the documents the page has started; an answer meant for an older document is
@@ -50,6 +52,8 @@ protected:
 
 private:
     void onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status);
+    void probeRenderer();
+    void endRenderer();
 
     QString label_;
     QUrl initialUrl_;
@@ -58,6 +62,8 @@ private:
     bool closed_ = false;
     bool resizable_ = true;
     ReloadThrottle reloads_;
+    HangWatch hang_;
+    bool watching_ = false;  // a document is loaded and its renderer should answer
     QElapsedTimer clock_;
 };
 

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 #include <QUrl>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -45,6 +46,13 @@ struct WindowSpec {
     Background background = Background::Default;
 };
 
+// How windows recover from a dead or hung page renderer.
+struct RecoverySettings {
+    std::int64_t minReloadIntervalMs = 5000;  // reloads after renderer failures, at most this often
+    int probeIntervalMs = 5000;               // how often a window checks that its page answers
+    std::int64_t hangLimitMs = 30000;         // an unanswered check this old means a hung renderer
+};
+
 struct ShellSetup {
     QString productName;
     QString version;
@@ -53,6 +61,7 @@ struct ShellSetup {
     std::vector<WindowSpec> startupWindows;
     const permissions::PermissionTable* permissions = nullptr;  // outlives the run
     PageServer serve;
+    RecoverySettings recovery;
     QByteArray windowIconRgba;  // 32 x 32 RGBA, empty for none
     QSize windowIconSize;
 };

@@ -86,6 +86,8 @@ host(async ({ b, ch, invoke, settle, report, handlers }) => {
     '});<' + '/script>';
   await report('main.probe', await settle(invoke('plugin:webview|create_webview_window', {
     options: { label: 'probe', url: 'data:text/html,' + encodeURIComponent(probe) } })));
+  await report('main.hang', await settle(invoke('plugin:webview|create_webview_window', {
+    options: { label: 'monitor_9', url: '/hang.html' } })));
 });
 )JS";
 
@@ -97,6 +99,14 @@ host(async ({ b, invoke, settle, report }) => {
   await report('display.windows', await settle(invoke('plugin:window|get_all_windows')));
   await invoke('plugin:event|emit', { event: 'norvik:ping', payload: { from: b.label } });
   await invoke('plugin:window|close', { label: b.label });
+});
+)JS";
+
+// Hangs its renderer once, when the test says so; after the recovery it reports back.
+const char* kHangPage = R"JS(
+host(async ({ invoke, report }) => {
+  if (await invoke('hang.ready')) { for (;;) {} }
+  await report('hang.back', true);
 });
 )JS";
 
@@ -141,15 +151,29 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
     setup.serve = [](const QString& url, const QString&) {
         const QString path = QUrl(url).path();
         if (path == "/display.html") return PageReply{200, page(kDisplayPage), "text/html"};
+        if (path == "/hang.html") return PageReply{200, page(kHangPage), "text/html"};
         return PageReply{200, page(kMainPage), "text/html"};
     };
 
+    // Quick hang detection, so the test sees a hung page come back within seconds.
+    setup.recovery.probeIntervalMs = 300;
+    setup.recovery.hangLimitMs = 1500;
+
     std::multimap<QString, QJsonValue> reports;
-    int displayReady = 0;
-    bool killed = false;
+    int displayReady = 0, hangReady = 0;
+    bool killed = false, hung = false;
+    // A renderer that serves no other window of the test.
+    const auto ownRenderer = [](const QString& label) {
+        const qint64 pid = findWindow(label)->page()->renderProcessPid();
+        if (pid <= 0) return false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* s = qobject_cast<ShellWindow*>(w); s && s->label() != label && s->page()->renderProcessPid() == pid)
+                return false;
+        return true;
+    };
     bool timedOut = false;
     const auto finishWhenDone = [&] {
-        if (reports.count("main.destroyed") && reports.count("probe.close"))
+        if (reports.count("main.destroyed") && reports.count("probe.close") && reports.count("hang.back"))
             QTimer::singleShot(0, [] { QApplication::closeAllWindows(); });
     };
     CommandHandler handler = [&](const Invocation& inv) {
@@ -157,22 +181,27 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
             reports.emplace(inv.args["name"].toString(), inv.args["value"]);
             inv.responder->resolve(QJsonValue());
             if (inv.args["name"] == "probe.close") findWindow("probe")->close();
+            if (inv.args["name"] == "hang.back") findWindow("monitor_9")->close();
             finishWhenDone();
             return true;
         }
         if (inv.command == "display.ready") {
             ++displayReady;
-            ShellWindow* display = findWindow("screen_x");
-            ShellWindow* main = findWindow("main");
-            const qint64 pid = display->page()->renderProcessPid();
-            // Kill the display's renderer once, unless it also renders the main page.
-            if (!killed && pid > 0 && pid != main->page()->renderProcessPid()) {
+            // Kill the display's renderer once, unless it also renders another window.
+            if (!killed && ownRenderer("screen_x")) {
                 killed = true;
                 inv.responder->resolve(false);
-                ::kill(pid_t(pid), SIGKILL);
+                ::kill(pid_t(findWindow("screen_x")->page()->renderProcessPid()), SIGKILL);
             } else {
                 inv.responder->resolve(true);
             }
+            return true;
+        }
+        if (inv.command == "hang.ready") {
+            ++hangReady;
+            const bool hangNow = hangReady == 1 && ownRenderer("monitor_9");
+            if (hangReady == 1) hung = hangNow;
+            inv.responder->resolve(hangNow);
             return true;
         }
         return false;
@@ -209,9 +238,13 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
     EXPECT_EQ(one("main.ping"), (QJsonObject{{"from", "screen_x"}}));
     EXPECT_EQ(one("main.destroyed"), (QJsonObject{{"label", "screen_x"}}));
     EXPECT_EQ(one("main.probe"), ok(QJsonValue::Null));
+    EXPECT_EQ(one("main.hang"), ok(QJsonValue::Null));
 
     EXPECT_EQ(displayReady, killed ? 2 : 1) << "the killed display came back by itself";
-    if (!killed) std::printf("note: display and console shared a renderer; no crash recovery checked\n");
+    if (!killed) std::printf("note: the display shared a renderer; no crash recovery checked\n");
+    EXPECT_EQ(hangReady, hung ? 2 : 1) << "the hung page came back by itself";
+    if (!hung) std::printf("note: the hanging page shared a renderer; no hang recovery checked\n");
+    EXPECT_EQ(one("hang.back"), true);
     EXPECT_EQ(one("display.minimize"), refused("Command plugin:window|minimize not allowed by ACL"));
     EXPECT_EQ(one("display.fullscreen"), ok(true));
     const QJsonArray windows = one("display.windows")["v"].toArray();
