@@ -1,6 +1,8 @@
 #pragma once
 // The host's own page origin: the custom URL scheme under which the shell serves the embedded
-// pages. Every window uses this one (secure) origin; see README.md in this folder.
+// pages. Every window, the main window and the windows pages open alike, uses this one secure
+// origin: Qt WebEngine cannot give one custom-scheme origin both a secure and a plain form, so
+// there is no separate http form of it.
 #include <QString>
 #include <QUrl>
 
