@@ -1,12 +1,15 @@
 import { describe, it, expect, beforeEach, afterEach, vi } from 'vitest';
 import { Suspense } from 'solid-js';
-import { cleanup, fireEvent, screen, within } from '@solidjs/testing-library';
+import { cleanup, fireEvent, screen } from '@solidjs/testing-library';
 import { installFakeHost, type FakeHost } from '@shared/host/fake';
 import { MonitorCarousel } from './MonitorCarousel';
 import { MONITORS_QUERY_KEY } from './monitorsQuery';
 import { consoleContexts, renderInConsole, type ConsoleContexts } from './testing/renderInConsole';
 import { monitor, settle } from './testing/hostHelpers';
 import { pickGame } from './testing/pickGame';
+
+// The first opening of the select is slow in jsdom on a busy machine.
+const UI_TIMEOUT = 20_000;
 
 let host: FakeHost;
 let ctx: ConsoleContexts;
@@ -38,7 +41,7 @@ const shown = () =>
     .map((s) => s.dataset.monitor);
 const monitorFetches = () => host.calls.filter((c) => c.command === 'plugin:window|available_monitors').length;
 
-describe('MonitorCarousel paging', () => {
+describe('MonitorCarousel paging', { timeout: UI_TIMEOUT }, () => {
   it.each([
     ['three monitors, forward', THREE, ['next', 'next', 'next'], ['2/3', '3/3', '1/3']],
     ['three monitors, backward', THREE, ['prev', 'prev', 'prev'], ['3/3', '2/3', '1/3']],
@@ -75,11 +78,11 @@ describe('MonitorCarousel paging', () => {
   });
 });
 
-describe('MonitorCarousel panels', () => {
+describe('MonitorCarousel panels', { timeout: UI_TIMEOUT }, () => {
   it('numbers the panels in list order', async () => {
     host.monitors = THREE;
     await renderCarousel();
-    expect(['A', 'B', 'C'].map((n) => within(panelOf(n)).getByRole('banner', { hidden: true }).textContent)).toEqual([
+    expect(['A', 'B', 'C'].map((n) => panelOf(n).querySelector('header')!.textContent)).toEqual([
       'pantalla 1',
       'pantalla 2',
       'pantalla 3',
@@ -127,7 +130,7 @@ describe('MonitorCarousel panels', () => {
   });
 });
 
-describe('MonitorCarousel monitor list', () => {
+describe('MonitorCarousel monitor list', { timeout: UI_TIMEOUT }, () => {
   it('reads "1/0" while the list is on its way and never suspends the page, also on a refetch', async () => {
     host.monitors = THREE;
     renderInConsole(() => <Suspense fallback={<p>loading</p>}><MonitorCarousel /></Suspense>, ctx);

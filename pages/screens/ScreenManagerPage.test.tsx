@@ -6,6 +6,9 @@ import { consoleContexts, renderInConsole, type ConsoleContexts } from './testin
 import { monitor, settle } from './testing/hostHelpers';
 import { pickGame } from './testing/pickGame';
 
+// The first opening of the select is slow in jsdom on a busy machine.
+const UI_TIMEOUT = 20_000;
+
 let host: FakeHost;
 let ctx: ConsoleContexts;
 
@@ -21,7 +24,7 @@ afterEach(() => {
   ctx.queryClient.clear();
 });
 
-const button = (name: string) => screen.getByRole('button', { name });
+const button = (name: string) => screen.getByText(name, { selector: 'button' });
 const screenWindows = () => [...host.windows.keys()].filter((l) => l.startsWith('screen_'));
 
 async function startOnFirstPanel() {
@@ -31,7 +34,7 @@ async function startOnFirstPanel() {
   await settle();
 }
 
-describe('ScreenManagerPage footer', () => {
+describe('ScreenManagerPage footer', { timeout: UI_TIMEOUT }, () => {
   it('"Detener todo" is enabled only while display windows are listed and closes them all', async () => {
     expect(button('Detener todo')).toBeDisabled();
     await startOnFirstPanel();

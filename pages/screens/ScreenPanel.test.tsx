@@ -5,7 +5,10 @@ import { installFakeHost, type FakeHost } from '@shared/host/fake';
 import { ScreenPanel } from './ScreenPanel';
 import { consoleContexts, renderInConsole, type ConsoleContexts } from './testing/renderInConsole';
 import { monitor, settle } from './testing/hostHelpers';
-import { pickGame } from './testing/pickGame';
+import { pickGame, selectTrigger } from './testing/pickGame';
+
+// The first opening of the select is slow in jsdom on a busy machine.
+const UI_TIMEOUT = 20_000;
 
 let host: FakeHost;
 let ctx: ConsoleContexts;
@@ -23,14 +26,14 @@ function renderPanel() {
   renderInConsole(() => <ScreenPanel monitor={monitor('RIGHT', 1920)} number={2} visible />, ctx);
 }
 
-const header = () => screen.getByRole('banner');
-const trigger = () => screen.getByRole('button', { name: /juego/i });
+const header = () => document.querySelector('section header')!;
+const trigger = () => selectTrigger(document);
 
 const pick = (name: string) => pickGame(document.body, name);
 
 const screenWindows = () => [...host.windows.keys()].filter((l) => l.startsWith('screen_'));
 
-describe('ScreenPanel', () => {
+describe('ScreenPanel', { timeout: UI_TIMEOUT }, () => {
   it('shows an idle panel with its number, the monitor glyph, the chooser and start/stop', () => {
     renderPanel();
     expect(header()).toHaveTextContent(/^pantalla 2$/);

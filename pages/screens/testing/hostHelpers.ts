@@ -1,7 +1,13 @@
 import type { Monitor } from '@shared/host';
 
-/** Lets the fake host's queued notifications (created, destroyed) arrive. */
-export const settle = (ms = 5) => new Promise((r) => setTimeout(r, ms));
+/**
+ * Lets the fake host's queued notifications (created, destroyed) and the query cache's
+ * updates arrive. Counted in event-loop turns rather than milliseconds, so that a busy
+ * machine cannot reorder a notification after the wait.
+ */
+export async function settle(turns = 10): Promise<void> {
+  for (let i = 0; i < turns; i++) await new Promise((r) => setTimeout(r, 0));
+}
 
 export function monitor(name: string, x = 0, width = 1920, height = 1080): Monitor {
   return { name, scaleFactor: 1, position: { x, y: 0 }, size: { width, height } };
