@@ -36,8 +36,12 @@ QString percentDecode(const QString& text) {
 
 QString requestPath(const QString& url, const QString& origin) {
     QString address = url;
-    const qsizetype cut = address.indexOf(QRegularExpression(QStringLiteral("[?#]")));
-    if (cut >= 0) address.truncate(cut);
+    for (qsizetype i = 0; i < address.size(); ++i) {
+        if (address[i] == QLatin1Char('?') || address[i] == QLatin1Char('#')) {
+            address.truncate(i);
+            break;
+        }
+    }
 
     QString base = origin;
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);

@@ -2,8 +2,8 @@
 # source, as one step under a lock on dist/: several build folders of the same source tree
 # share dist/, and a table must never be generated from a half-written one.
 #
-# -D variables: SOURCE_DIR, DIST_DIR, BUILD_PAGES (ON/OFF), NPM, API_BASE_URL, ASSETGEN, OUTPUT,
-# LOCK_FALLBACK (lock file used when SOURCE_DIR has no node_modules/).
+# -D variables: SOURCE_DIR, DIST_DIR, BUILD_PAGES (ON/OFF), NPM, API_BASE_URL, ASSETGEN,
+# BYTES_FORMAT (--bytes=string|array), OUTPUT, LOCK_FALLBACK (lock file used when SOURCE_DIR has no node_modules/).
 cmake_minimum_required(VERSION 3.21)
 
 if(EXISTS "${SOURCE_DIR}/node_modules")
@@ -34,7 +34,7 @@ if(NOT EXISTS "${DIST_DIR}/index.html")
 endif()
 
 execute_process(
-  COMMAND "${ASSETGEN}" "${DIST_DIR}" "${OUTPUT}" embedded
+  COMMAND "${ASSETGEN}" "${DIST_DIR}" "${OUTPUT}" embedded ${BYTES_FORMAT}
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "asset table generation failed (${rc})")
