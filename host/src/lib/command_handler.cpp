@@ -16,8 +16,8 @@ void greet(const Invocation& inv, const OutputWriter& out) {
     constexpr QLatin1StringView key("name");
     const std::optional<QString> name = plugins::stringArg(inv.args, key);
     if (!name) {
-        const QString problem = inv.args.contains(key) ? QStringLiteral("expected a string")
-                                                       : QStringLiteral("missing required key name");
+        const QString problem = inv.args.contains(key) ? QStringLiteral("not a string")
+                                                       : QStringLiteral("missing");
         inv.responder->reject(plugins::argumentError(inv.command, key, problem));
         return;
     }
