@@ -112,6 +112,20 @@ describe('MonitorCarousel panels', { timeout: UI_TIMEOUT }, () => {
     expect(host.windows.has(label)).toBe(true);
   });
 
+  it('renumbers the remaining panels of a list that comes back shorter and re-ordered', async () => {
+    host.monitors = THREE;
+    await renderCarousel();
+    host.monitors = [THREE[2], THREE[0]];
+    await ctx.queryClient.refetchQueries({ queryKey: MONITORS_QUERY_KEY });
+    await settle();
+    const panels = [...document.querySelectorAll<HTMLElement>('section[data-monitor]')];
+    expect(panels.map((p) => `${p.dataset.monitor}: ${p.querySelector('header')!.textContent}`)).toEqual([
+      'C: pantalla 1',
+      'A: pantalla 2',
+    ]);
+    expect(shown()).toEqual(['C']);
+  });
+
   it('drops the panel of an unplugged monitor but leaves its window open and listed', async () => {
     host.monitors = THREE;
     await renderCarousel();
