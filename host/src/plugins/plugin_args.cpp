@@ -26,7 +26,7 @@ std::optional<qint64> ridArg(const QJsonObject& args, QLatin1StringView key)
 
 QString argumentError(const QString& command, QLatin1StringView key, const QString& problem)
 {
-    return QStringLiteral("invalid args `%1` for command `%2`: %3").arg(key, command, problem);
+    return QStringLiteral("argument \"%1\" of command \"%2\": %3").arg(key, command, problem);
 }
 
 }  // namespace vexal::plugins

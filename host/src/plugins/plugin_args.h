@@ -13,7 +13,7 @@ std::optional<QString> stringArg(const QJsonObject& args, QLatin1StringView key)
 // The resource id under `key`: a whole, non-negative JSON number; nullopt otherwise.
 std::optional<qint64> ridArg(const QJsonObject& args, QLatin1StringView key = QLatin1StringView("rid"));
 
-// "invalid args `<key>` for command `<command>`: <problem>"
+// argument "<key>" of command "<command>": <problem>
 QString argumentError(const QString& command, QLatin1StringView key, const QString& problem);
 
 }  // namespace vexal::plugins
