@@ -50,7 +50,7 @@ class FaultInjector {
  public:
   void arm(const FaultSpec& spec);
   void clear();
-  // When armed and `path` matches, uses up one of the remaining requests and returns the spec.
+  // When armed and `path` matches, uses up one of the remaining requests and returns the fault to apply.
   std::optional<FaultSpec> take(std::string_view path);
   nlohmann::json state() const;
 

@@ -1,4 +1,4 @@
-// The records as the pages read them (spec Part 4.1 game, club and jackpot records).
+// The records as the pages read them: game, club and jackpot records.
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-// The game server API that the pages use (spec Parts 2.4 and 4.1).
+// The game server API that the pages use: sign-in, games, club and jackpot.
 #pragma once
 
 #include <functional>

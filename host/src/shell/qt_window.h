@@ -35,7 +35,7 @@ public:
     void answer(quint64 generation, int id, bool ok, const QString& valueJson);
     void deliverEvent(int handlerId, const QString& event, const QString& payloadJson);
 
-    // Puts the window at `logical` on `screen` and shows it as the spec says.
+    // Puts the window at `logical` on `screen` and shows it (full screen when asked).
     void showPlaced(QScreen* screen, const QRect& logical, bool fullscreen, bool maximized,
                     bool visible, bool focus);
     void setFullscreen(bool on);
