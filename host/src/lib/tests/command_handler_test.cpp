@@ -132,8 +132,8 @@ TEST(CommandHandler, GreetRejectsAMissingOrNonStringName) {
         EXPECT_FALSE(responder->answers[0]["ok"].toBool());
         const QJsonValue error = responder->answers[0]["value"];
         ASSERT_TRUE(error.isString());
-        EXPECT_TRUE(error.toString().contains("`name`")) << error.toString().toStdString();
-        EXPECT_TRUE(error.toString().contains("`greet`")) << error.toString().toStdString();
+        EXPECT_TRUE(error.toString().contains("\"name\"")) << error.toString().toStdString();
+        EXPECT_TRUE(error.toString().contains("\"greet\"")) << error.toString().toStdString();
     }
     EXPECT_TRUE(lines.isEmpty());
 }
