@@ -90,7 +90,8 @@ test('a display window whose renderer crashes gets its page back', async () => {
 });
 
 test('closing the main window leaves a display running; closing the last window exits 0', async () => {
-  await hostInvoke(main, 'plugin:window|close', { label: 'main' });
+  // The page goes away with its window, so its own call may never see the answer.
+  await hostInvoke(main, 'plugin:window|close', { label: 'main' }).catch(() => undefined);
   await sleep(1500);
   assert.equal(app.proc.exitCode, null, 'process still running with a display window open');
   const display = await app.page(/monitor\.html\?index=2$/);
