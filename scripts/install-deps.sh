@@ -9,7 +9,7 @@ PKGS=(
   libbrotli-dev libgtest-dev libgmock-dev
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libssl-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xauth xvfb
-  openbox xcompmgr imagemagick x11-utils xdotool
+  openbox xcompmgr imagemagick x11-utils xdotool iproute2 util-linux
   python3
   nodejs npm
 )
