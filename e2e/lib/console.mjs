@@ -1,0 +1,125 @@
+// Helpers for driving the operator console (the main window's page) in the running app:
+// signing in, reading the settings file, locating the main window on the desktop.
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { waitFor } from './net.mjs';
+
+/** The application identifier the build names its per-user folders after. */
+export const IDENTIFIER = 'bet.norvik.vexal';
+export const INVALID_CREDENTIALS = 'Credenciales Invalidas.';
+export const USER_FIELD = 'input[placeholder="Digite aqui su usuario"]';
+export const PASSWORD_FIELD = 'input[placeholder="Digite aqui su contraseña"]';
+
+/** The settings store file of an app started with `dirs`. */
+export function settingsPath(dirs) {
+  return join(dirs.data, IDENTIFIER, 'settings.bin');
+}
+
+/** The settings file's JSON object, or null while the file does not exist. */
+export function readSettings(dirs) {
+  const file = settingsPath(dirs);
+  if (!existsSync(file)) return null;
+  return JSON.parse(readFileSync(file, 'utf8'));
+}
+
+/** Waits until the auto-saved settings file satisfies `pred(settings)`. */
+export function waitForSettings(dirs, pred, what = 'settings.bin') {
+  return waitFor(
+    () => {
+      const s = readSettings(dirs);
+      return s && pred(s) ? s : null;
+    },
+    { timeoutMs: 10000, what },
+  );
+}
+
+/** Labels (aria-label) of the title bar's buttons, left to right. */
+export function titleBarButtons(page) {
+  return page.evaluate(() => [...document.querySelectorAll('header[data-drag-region] button')].map((b) => b.getAttribute('aria-label')));
+}
+
+/** Waits for the login form, then fills both fields and presses "Iniciar Sesión". */
+export async function signIn(page, { username, password }) {
+  await page.waitForSelector(USER_FIELD, { timeout: 15000 });
+  await fill(page, USER_FIELD, username);
+  await fill(page, PASSWORD_FIELD, password);
+  await page.evaluate(() => {
+    const b = [...document.querySelectorAll('button')].find((e) => e.textContent?.trim() === 'Iniciar Sesión');
+    if (!b) throw new Error('no sign-in button');
+    b.click();
+  });
+}
+
+async function fill(page, selector, text) {
+  await page.click(selector, { clickCount: 3 });
+  await page.keyboard.press('Backspace');
+  if (text) await page.type(selector, text);
+}
+
+/** The carousel's counter ("n/m"), or '' when the page shows none. */
+export function counter(page) {
+  return page.evaluate(() => {
+    const p = [...document.querySelectorAll('p')].find((e) => /^\d+\/\d+$/.test(e.textContent?.trim() ?? ''));
+    return p ? p.textContent.trim() : '';
+  });
+}
+
+/** Resolves once the main page shows the screen manager with `count` panels (its "n/count" counter). */
+export async function waitForScreenManager(page, count = 2) {
+  const re = new RegExp(`^\\d+/${count}$`);
+  try {
+    await waitFor(async () => (await page.evaluate(() => location.pathname)) === '/vexal' && re.test(await counter(page)), {
+      timeoutMs: 15000,
+      what: 'screen manager',
+    });
+  } catch (e) {
+    const where = await page.evaluate(() => `${location.href}: ${document.body.innerText}`).catch(() => '?');
+    throw new Error(`${e.message} (${where})`);
+  }
+}
+
+/** Resolves once the main page shows the login form. */
+export function waitForLogin(page, timeoutMs = 15000) {
+  return waitFor(() => page.evaluate((sel) => location.pathname === '/login' && !!document.querySelector(sel), USER_FIELD), {
+    timeoutMs,
+    what: 'login page',
+  });
+}
+
+/** X11 window ids whose name is `name` (xdotool), oldest first. */
+export function xWindows(name) {
+  try {
+    return execFileSync('xdotool', ['search', '--name', `^${name}$`], { encoding: 'utf8' }).trim().split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+/** The ICCCM state of an X11 window: "Normal", "Iconic", "Withdrawn" or "" when unknown. */
+export function wmState(id) {
+  try {
+    const out = execFileSync('xprop', ['-id', id, 'WM_STATE'], { encoding: 'utf8' });
+    return /window state: (\w+)/.exec(out)?.[1] ?? '';
+  } catch {
+    return '';
+  }
+}
+
+/** Absolute desktop geometry of an X11 window as xdotool reports it. */
+export function xGeometry(id) {
+  const out = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' });
+  const v = Object.fromEntries(out.trim().split('\n').map((l) => l.split('=')));
+  return { x: +v.X, y: +v.Y, width: +v.WIDTH, height: +v.HEIGHT };
+}
+
+/** The [r, g, b, a] bytes of one pixel of a PNG file (ImageMagick). */
+export function pixel(file, x, y) {
+  const buf = execFileSync('convert', [file, '-crop', `1x1+${x}+${y}`, '+repage', '-depth', '8', 'rgba:-']);
+  return [...buf.subarray(0, 4)];
+}
+
+/** "#RRGGBB" of an [r, g, b, …] pixel. */
+export function hex([r, g, b]) {
+  return `#${[r, g, b].map((v) => v.toString(16).padStart(2, '0')).join('')}`.toUpperCase();
+}

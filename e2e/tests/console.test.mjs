@@ -1,0 +1,179 @@
+// The operator console in the running app against the demo game server: the login page and
+// its title bar, sign-in and the stored token, restart, sign-out, unknown addresses and
+// minimizing the main window under the window manager.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { startApp, textOf, waitFor, sleep } from '../lib/app.mjs';
+import { startGameServer, CASHIER } from '../lib/server.mjs';
+import { startSntp } from '../lib/sntp.mjs';
+import { SNTP_PORT } from '../lib/constants.mjs';
+import { ARTIFACTS } from '../lib/paths.mjs';
+import {
+  INVALID_CREDENTIALS,
+  hex,
+  pixel,
+  readSettings,
+  signIn,
+  titleBarButtons,
+  waitForLogin,
+  waitForScreenManager,
+  waitForSettings,
+  wmState,
+  xWindows,
+} from '../lib/console.mjs';
+
+const SIGNED_OUT_BUTTONS = ['Minimizar', 'Cerrar'];
+const SIGNED_IN_BUTTONS = ['Cerrar sesión', 'Configuración', 'Minimizar', 'Cerrar'];
+
+let server;
+let sntp;
+let app;
+let main;
+
+before(async () => {
+  sntp = await startSntp({ port: SNTP_PORT });
+  server = await startGameServer();
+  app = await startApp();
+  main = await app.main();
+});
+after(async () => {
+  await app?.stop();
+  await server?.stop();
+  await sntp?.close();
+});
+
+const pressTitleButton = (label) =>
+  main.evaluate((l) => document.querySelector(`header[data-drag-region] button[aria-label="${l}"]`).click(), label);
+
+test('the app starts on the login page with only minimize and close in the title bar', async () => {
+  await waitForLogin(main);
+  assert.equal(await main.evaluate(() => document.title), 'Vexal');
+  assert.equal(await textOf(main, 'header[data-drag-region] span'), 'Administrador de juegos V0.1.0');
+  assert.deepEqual(await titleBarButtons(main), SIGNED_OUT_BUTTONS);
+  assert.deepEqual(
+    await main.evaluate(() => [...document.querySelectorAll('label')].map((l) => l.textContent.trim())),
+    ['Usuario', 'Contraseña'],
+  );
+  assert.equal(readSettings(app.dirs)?.access_token, undefined);
+});
+
+test('the login window is 500 × 600 with transparent rounded corners, dark surfaces and gold fields', async () => {
+  // Let the logo and the font settle before the picture.
+  await main.evaluate(() => document.fonts.ready);
+  await main.waitForSelector('img[alt="logo norvik"]');
+  await main.waitForFunction(() => document.querySelector('img[alt="logo norvik"]').complete);
+  mkdirSync(ARTIFACTS, { recursive: true });
+  const file = join(ARTIFACTS, 'login.png');
+  await main.screenshot({ path: file, omitBackground: true });
+  assert.deepEqual(await main.evaluate(() => [window.innerWidth, window.innerHeight]), [500, 600]);
+
+  const corners = [
+    [0, 0],
+    [499, 0],
+    [0, 599],
+    [499, 599],
+  ];
+  for (const [x, y] of corners) assert.equal(pixel(file, x, y)[3], 0, `corner ${x},${y} is transparent`);
+  // The title bar and the content area, away from any text.
+  assert.equal(hex(pixel(file, 250, 4)), '#0B1421', 'title bar surface');
+  assert.equal(hex(pixel(file, 10, 300)), '#0B1421', 'content surface');
+  // Between the two surfaces: the 0.25rem gap shows the transparent window behind.
+  const bar = await main.evaluate(() => document.querySelector('header[data-drag-region]').getBoundingClientRect().bottom);
+  assert.equal(pixel(file, 250, Math.round(bar) + 1)[3], 0, 'the gap under the title bar is transparent');
+
+  // The fields' 2px border in gold.
+  const box = await main.evaluate(() => {
+    const r = document.querySelector('input[placeholder="Digite aqui su usuario"]').parentElement.getBoundingClientRect();
+    return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top) };
+  });
+  assert.equal(hex(pixel(file, box.x, box.y)), '#C89B27', 'field border');
+  const button = await main.evaluate(() => {
+    const b = [...document.querySelectorAll('button')].find((e) => e.textContent.trim() === 'Iniciar Sesión');
+    const r = b.getBoundingClientRect();
+    return { x: Math.round(r.left + 6), y: Math.round(r.top + r.height / 2) };
+  });
+  assert.equal(hex(pixel(file, button.x, button.y)), '#C89B27', 'submit button');
+});
+
+test('a wrong password shows "Credenciales Invalidas." and stores nothing', async () => {
+  await signIn(main, { username: CASHIER.username, password: 'wrong-password' });
+  await waitFor(() => main.evaluate((t) => document.body.innerText.includes(t), INVALID_CREDENTIALS), { what: 'error message' });
+  assert.equal(await main.evaluate(() => location.pathname), '/login');
+  assert.deepEqual(await titleBarButtons(main), SIGNED_OUT_BUTTONS);
+  await sleep(700); // longer than the store's automatic save
+  assert.equal(readSettings(app.dirs)?.access_token, undefined);
+});
+
+test('the right password opens the screen manager and the settings file holds a working token', async () => {
+  await signIn(main, CASHIER);
+  await waitForScreenManager(main);
+  assert.deepEqual(await titleBarButtons(main), SIGNED_IN_BUTTONS);
+  const { access_token: token } = await waitForSettings(app.dirs, (s) => typeof s.access_token === 'string' && s.access_token !== '');
+  const me = await server.get('/auth/me', token);
+  assert.equal(me.username, CASHIER.username);
+});
+
+test('the settings button does nothing', async () => {
+  await pressTitleButton('Configuración');
+  await sleep(300);
+  assert.equal(await main.evaluate(() => location.pathname), '/vexal');
+  assert.deepEqual(await titleBarButtons(main), SIGNED_IN_BUTTONS);
+});
+
+test('an unknown address shows "NOT FOUND" under the title bar', async () => {
+  await main.evaluate(() => {
+    history.pushState(null, '', '/nope');
+    dispatchEvent(new PopStateEvent('popstate'));
+  });
+  await waitFor(() => main.evaluate(() => document.querySelector('main')?.textContent.trim() === 'NOT FOUND'), { what: 'NOT FOUND' });
+  assert.equal(await textOf(main, 'header[data-drag-region] span'), 'Administrador de juegos V0.1.0');
+  // Back to the screen manager through the history.
+  await main.evaluate(() => history.back());
+  await waitForScreenManager(main);
+});
+
+test('the minimize button iconifies the main window under the window manager', async () => {
+  const [id] = await waitFor(() => {
+    const ids = xWindows('Norvik Vexal').filter((w) => wmState(w) === 'Normal');
+    return ids.length ? ids : null;
+  }, { what: 'the main window on the desktop' });
+  await pressTitleButton('Minimizar');
+  await waitFor(() => wmState(id) === 'Iconic', { what: 'WM_STATE Iconic' });
+  await waitFor(() => main.evaluate(() => document.visibilityState === 'hidden'), { what: 'page hidden' });
+  // Restored, the page is visible again and still signed in.
+  const { execFileSync } = await import('node:child_process');
+  execFileSync('xdotool', ['windowactivate', id]);
+  await waitFor(() => wmState(id) === 'Normal', { what: 'WM_STATE Normal' });
+  await waitForScreenManager(main);
+});
+
+test('a restart shows the login page although the file still holds the token', async () => {
+  const { access_token: before } = readSettings(app.dirs);
+  await app.stop();
+  app = await startApp({ dirs: app.dirs });
+  main = await app.main();
+  await waitForLogin(main);
+  assert.deepEqual(await titleBarButtons(main), SIGNED_OUT_BUTTONS);
+  // Opening the screen manager's address directly still lands on the login page.
+  await main.evaluate(() => {
+    history.pushState(null, '', '/vexal');
+    dispatchEvent(new PopStateEvent('popstate'));
+  });
+  await sleep(300);
+  await waitForLogin(main);
+  assert.equal(readSettings(app.dirs).access_token, before);
+});
+
+test('a new sign-in replaces the stored token and sign-out removes it', async () => {
+  const { access_token: old } = readSettings(app.dirs);
+  await signIn(main, CASHIER);
+  await waitForScreenManager(main);
+  await waitForSettings(app.dirs, (s) => typeof s.access_token === 'string' && s.access_token !== old, 'a new token');
+  await pressTitleButton('Cerrar sesión');
+  await waitForLogin(main);
+  assert.deepEqual(await titleBarButtons(main), SIGNED_OUT_BUTTONS);
+  const settings = await waitForSettings(app.dirs, (s) => !('access_token' in s), 'token removed');
+  assert.deepEqual(settings, {});
+});
