@@ -1,0 +1,121 @@
+// Process figures straight from /proc: the process tree under a pid, CPU time and PSS.
+import { readFileSync, readdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+
+export const CLK_TCK = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim()) || 100;
+
+function read(path) {
+  try {
+    return readFileSync(path, 'utf8');
+  } catch {
+    return null;
+  }
+}
+
+/** Fields of /proc/<pid>/stat after the command name (index 0 = state, field 3 of the man page). */
+function statFields(pid) {
+  const s = read(`/proc/${pid}/stat`);
+  if (!s) return null;
+  return s.slice(s.lastIndexOf(')') + 2).split(' ');
+}
+
+/** Every live descendant of `root` (children, grandchildren, …), oldest pid first. */
+export function descendants(root) {
+  const parent = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    const f = statFields(name);
+    if (f) parent.set(Number(name), Number(f[1]));
+  }
+  const out = [];
+  const want = new Set([root]);
+  let grew = true;
+  while (grew) {
+    grew = false;
+    for (const [pid, ppid] of parent) {
+      if (!want.has(pid) && want.has(ppid)) {
+        want.add(pid);
+        out.push(pid);
+        grew = true;
+      }
+    }
+  }
+  return out.sort((a, b) => a - b);
+}
+
+function ownType(pid) {
+  const c = read(`/proc/${pid}/cmdline`);
+  if (c === null) return null;
+  const m = c.split('\0').find((a) => a.startsWith('--type='));
+  return m ? m.slice(7) : 'host';
+}
+
+/**
+ * The Chromium process type of a QtWebEngineProcess ("renderer", "zygote", …). Renderers are
+ * forked from the zygote without exec, so they keep its command line: a "zygote" whose parent
+ * is a zygote is a renderer.
+ */
+export function processType(pid) {
+  const type = ownType(pid);
+  if (type !== 'zygote') return type;
+  const f = statFields(pid);
+  return f && ownType(Number(f[1])) === 'zygote' ? 'renderer' : 'zygote';
+}
+
+/** Start time of a process in clock ticks since boot (orders processes by age). */
+export function startTicks(pid) {
+  const f = statFields(pid);
+  return f ? Number(f[19]) : null;
+}
+
+/** User + system CPU time of a process in clock ticks. */
+export function cpuTicks(pid) {
+  const f = statFields(pid);
+  return f ? Number(f[11]) + Number(f[12]) : null;
+}
+
+/** Proportional set size of a process in KiB (smaps_rollup). */
+export function pssKiB(pid) {
+  const s = read(`/proc/${pid}/smaps_rollup`);
+  const m = s && /^Pss:\s+(\d+) kB/m.exec(s);
+  return m ? Number(m[1]) : 0;
+}
+
+/** Renderer processes under the host, newest last. */
+export function renderers(hostPid) {
+  return descendants(hostPid)
+    .filter((p) => processType(p) === 'renderer')
+    .sort((a, b) => startTicks(a) - startTicks(b));
+}
+
+/** PSS of the host and every QtWebEngineProcess below it, in KiB, by process type. */
+export function treePss(hostPid) {
+  const byType = { host: pssKiB(hostPid) };
+  let total = byType.host;
+  for (const pid of descendants(hostPid)) {
+    const type = processType(pid) ?? 'gone';
+    const kib = pssKiB(pid);
+    byType[type] = (byType[type] ?? 0) + kib;
+    total += kib;
+  }
+  return { total, byType };
+}
+
+/** CPU ticks per thread of a process, summed by thread name. */
+export function threadTicksByName(pid) {
+  const out = {};
+  let tids = [];
+  try {
+    tids = readdirSync(`/proc/${pid}/task`);
+  } catch {
+    return out;
+  }
+  for (const tid of tids) {
+    const s = read(`/proc/${pid}/task/${tid}/stat`);
+    if (!s) continue;
+    const name = s.slice(s.indexOf('(') + 1, s.lastIndexOf(')')).replace(/\d+$/, '#');
+    const f = s.slice(s.lastIndexOf(')') + 2).split(' ');
+    out[name] = (out[name] ?? 0) + Number(f[11]) + Number(f[12]);
+  }
+  return out;
+}

@@ -1,0 +1,37 @@
+// CPU use of chosen processes over a window of time, sampled in slices: the whole-window
+// percentage (of one core) and the distribution over slices.
+import { CLK_TCK, cpuTicks } from '../lib/procfs.mjs';
+import { sleep } from '../../e2e/lib/net.mjs';
+import { mean, median, quantile } from '../lib/stats.mjs';
+
+/** procs: { name: pid }. Returns { name: { pct, sliceMedian, sliceP95, sliceMax } }. */
+export async function measureCpu(procs, { seconds = 60, sliceSeconds = 5 } = {}) {
+  const names = Object.keys(procs);
+  const slices = Object.fromEntries(names.map((n) => [n, []]));
+  const first = Object.fromEntries(names.map((n) => [n, cpuTicks(procs[n])]));
+  let prev = { ...first, at: performance.now() };
+  const start = prev.at;
+  while (performance.now() - start < seconds * 1000) {
+    await sleep(sliceSeconds * 1000);
+    const now = performance.now();
+    for (const n of names) {
+      const t = cpuTicks(procs[n]);
+      slices[n].push((((t - prev[n]) / CLK_TCK) * 100000) / (now - prev.at));
+      prev[n] = t;
+    }
+    prev.at = now;
+  }
+  const elapsed = prev.at - start;
+  const out = {};
+  for (const n of names) {
+    out[n] = {
+      pct: (((prev[n] - first[n]) / CLK_TCK) * 100000) / elapsed,
+      sliceMedian: median(slices[n]),
+      sliceP95: quantile(slices[n], 0.95),
+      sliceMax: Math.max(...slices[n]),
+      slices: slices[n].length,
+      meanCheck: mean(slices[n]),
+    };
+  }
+  return out;
+}

@@ -1,0 +1,79 @@
+// The measurements that need the app running against the demo game server: memory with
+// 0, 1 and 2 display windows, CPU at rest during a countdown, frame pacing through a draw,
+// and what each entry page loaded.
+import { startApp, sleep, waitFor } from '../../e2e/lib/app.mjs';
+import { startGameServer } from '../../e2e/lib/server.mjs';
+import { startSntp } from '../../e2e/lib/sntp.mjs';
+import { SNTP_PORT } from '../../e2e/lib/constants.mjs';
+import { renderers, threadTicksByName, CLK_TCK } from '../lib/procfs.mjs';
+import { storeToken, openDisplay } from '../lib/display.mjs';
+import { sampleTreePss } from './memory.mjs';
+import { measureCpu } from './cpu.mjs';
+import { recordFrames } from './frames.mjs';
+import { loadedPaths } from './sizes.mjs';
+
+const DISPLAY = /^vexal:\/\/localhost\/keno\/variant_one\.html/;
+
+export async function measureLive({ restSeconds = 60, settleSeconds = 8, drawRecordSeconds = 25, log = () => {} }) {
+  const sntp = await startSntp({ port: SNTP_PORT });
+  const server = await startGameServer({ roundSeconds: 600, extraArgs: ['--quiet'] });
+  const app = await startApp();
+  const out = { memory: {} };
+  try {
+    const main = await app.main();
+    const hostPid = app.proc.pid;
+    await sleep(settleSeconds * 1000);
+    out.memory[0] = await sampleTreePss(hostPid);
+    out.consolePaths = await loadedPaths(main);
+    log(`  memory with 0 displays: ${(out.memory[0].total / 1024).toFixed(1)} MiB`);
+
+    await storeToken(main, await server.login());
+    // The display will count down to this draw: far enough for the rest measurement.
+    const drawIn = 2 * settleSeconds + restSeconds + 15;
+    const pending = await server.control('draw-in', { seconds: drawIn });
+    const drawAt = Date.parse(pending.endedAt);
+    const before = new Set(renderers(hostPid));
+    await openDisplay(main, 0);
+    const display = await app.page(DISPLAY);
+    const fresh = await waitFor(() => renderers(hostPid).filter((p) => !before.has(p)).at(-1), {
+      what: 'display renderer',
+      timeoutMs: 5000,
+    }).catch(() => null);
+    out.rendererShared = !fresh;
+    const rendererPid = fresh ?? renderers(hostPid).at(-1);
+    await sleep(settleSeconds * 1000);
+    out.memory[1] = await sampleTreePss(hostPid);
+    out.displayPaths = await loadedPaths(display);
+    out.timerAtRest = await display.evaluate(() => document.body.innerText.match(/\d\d:\d\d/g)?.slice(0, 3) ?? []);
+    log(`  memory with 1 display: ${(out.memory[1].total / 1024).toFixed(1)} MiB; countdown ${out.timerAtRest.join(' ')}`);
+
+    log(`  CPU at rest for ${restSeconds} s (display renderer pid ${rendererPid}${out.rendererShared ? ', shared' : ''})…`);
+    const threadsBefore = threadTicksByName(hostPid);
+    out.cpu = await measureCpu({ renderer: rendererPid, host: hostPid }, { seconds: restSeconds });
+    const threadsAfter = threadTicksByName(hostPid);
+    out.hostThreads = Object.entries(threadsAfter)
+      .map(([name, t]) => [name, (((t - (threadsBefore[name] ?? 0)) / CLK_TCK) * 100) / restSeconds])
+      .filter(([, pct]) => pct >= 0.5)
+      .sort((a, b) => b[1] - a[1]);
+    const ballsBefore = await display.evaluate(() => [...document.querySelectorAll('.ball')].map((b) => b.textContent).join(','));
+    out.frameRest = await recordFrames(display, 3000);
+
+    const wait = drawAt - Date.now() - 1000;
+    if (wait > 0) await sleep(wait);
+    log(`  recording frames through the draw (${drawRecordSeconds} s from the draw time)…`);
+    out.frameDraw = await recordFrames(display, (drawRecordSeconds + 1) * 1000);
+    const ballsAfter = await display.evaluate(() => [...document.querySelectorAll('.ball')].map((b) => b.textContent).join(','));
+    out.drawAnimated = ballsAfter !== ballsBefore && ballsAfter.split(',').length === 20;
+
+    await openDisplay(main, 1);
+    await waitFor(async () => (await app.pages(DISPLAY)).length === 2, { what: 'second display' });
+    await sleep(settleSeconds * 1000);
+    out.memory[2] = await sampleTreePss(hostPid);
+    log(`  memory with 2 displays: ${(out.memory[2].total / 1024).toFixed(1)} MiB`);
+  } finally {
+    await app.stop();
+    await server.stop();
+    await sntp.close();
+  }
+  return out;
+}

@@ -1,0 +1,69 @@
+// The benchmark run behind scripts/bench.sh: start-up against a bare Qt WebEngine window,
+// CPU at rest, frame pacing through a draw, memory with 0/1/2 displays, serve time of the
+// largest page file and brotli sizes of the entry pages. Prints figures as it goes and one
+// table at the end. Every figure is a ratio or a distribution taken within this run.
+//
+// Settings (environment): BENCH_STARTS (default 5), BENCH_REST_SECONDS (60),
+// BENCH_BARE (path of vexal-bench-bare-page), BENCH_SERVE (path of vexal-bench-serve).
+import { resolve } from 'node:path';
+import { ROOT, APP, BIN } from '../e2e/lib/paths.mjs';
+import { measureStartup } from './measure/startup.mjs';
+import { measureLive } from './measure/live.mjs';
+import { measureServe } from './measure/serve.mjs';
+import { brotliSizes, sumSizes } from './measure/sizes.mjs';
+import { median, quantile, fmt, mib } from './lib/stats.mjs';
+import { table } from './lib/table.mjs';
+
+const env = process.env;
+const starts = Number(env.BENCH_STARTS ?? 5);
+const restSeconds = Number(env.BENCH_REST_SECONDS ?? 60);
+const bare = env.BENCH_BARE ?? resolve(BIN, 'vexal-bench-bare-page');
+const serveBin = env.BENCH_SERVE ?? resolve(BIN, 'vexal-bench-serve');
+const log = (s) => console.log(s);
+const t0 = Date.now();
+const rows = [];
+const kib = (b) => `${fmt(b / 1024)} KiB`;
+
+log(`== start → first contentful paint (${starts} runs each, interleaved)`);
+const st = await measureStartup({ app: APP, bare, runs: starts, log });
+rows.push(['start → painted, console (median)', `${fmt(st.app.median, 0)} ms`, `min ${fmt(st.app.min, 0)} / p90 ${fmt(st.app.p90, 0)}`]);
+rows.push(['start → painted, bare Qt WebEngine (median)', `${fmt(st.bare.median, 0)} ms`, `min ${fmt(st.bare.min, 0)} / p90 ${fmt(st.bare.p90, 0)}`]);
+rows.push(['  ratio console / bare', `${fmt(st.ratio, 2)}×`, '']);
+
+log('== live session (game server, SNTP, app with display windows)');
+const live = await measureLive({ restSeconds, log });
+const cpuRow = (name, c) => [`CPU at rest, ${name} (${restSeconds} s)`, `${fmt(c.pct, 2)} %`, `5-s slices: median ${fmt(c.sliceMedian, 2)} / p95 ${fmt(c.sliceP95, 2)} / max ${fmt(c.sliceMax, 2)}`];
+rows.push(cpuRow(`display renderer${live.rendererShared ? ' (shared)' : ''}`, live.cpu.renderer));
+rows.push(cpuRow('host', live.cpu.host));
+for (const [name, pct] of live.hostThreads.slice(0, 4)) rows.push([`  host thread "${name}"`, `${fmt(pct, 2)} %`, '']);
+const frameRow = (name, d) => [
+  name,
+  `p50 ${fmt(median(d))} ms`,
+  `p95 ${fmt(quantile(d, 0.95))} / max ${fmt(Math.max(...d))} ms; ${d.length} frames, ${d.filter((x) => x > 25).length} over 25 ms`,
+];
+rows.push(frameRow('rAF interval at rest (3 s)', live.frameRest));
+rows.push(frameRow(`rAF interval through the draw${live.drawAnimated ? '' : ' (NO DRAW SEEN)'}`, live.frameDraw));
+for (const n of [0, 1, 2]) {
+  const m = live.memory[n];
+  const parts = Object.entries(m.byType).map(([k, v]) => `${k} ${fmt(mib(v))}`).join(', ');
+  rows.push([`PSS, ${n} display window${n === 1 ? '' : 's'}`, `${fmt(mib(m.total))} MiB`, parts]);
+}
+rows.push(['  per display window', `${fmt(mib(live.memory[1].total - live.memory[0].total))} / ${fmt(mib(live.memory[2].total - live.memory[1].total))} MiB`, 'first / second']);
+
+log('== serve times (vexal-bench-serve)');
+const sv = measureServe(serveBin);
+rows.push([`serve, largest file ${sv.largest.key}`, `${fmt(sv.largest.medianUs)} µs`, `p90 ${fmt(sv.largest.p90Us)} µs; ${kib(sv.largest.brotli)} brotli → ${kib(sv.largest.bytes)}`]);
+rows.push([`serve, all ${sv.files} files (sum of medians)`, `${fmt(sv.sumMedianUs / 1000, 2)} ms`, '']);
+
+const sizes = brotliSizes(resolve(ROOT, 'dist'));
+for (const [name, paths] of [['console first load', live.consolePaths], ['display page', live.displayPaths]]) {
+  const s = sumSizes(sizes, paths);
+  log(`${name}: ${paths.map((p) => `${p} ${kib(sizes.get(p)?.br ?? 0)}`).join(', ')}`);
+  rows.push([`brotli, ${name}`, kib(s.code), `html+js+css; ${kib(s.all)} with fonts/images, ${s.files} files${s.missing.length ? `; not in dist: ${s.missing.join(' ')}` : ''}`]);
+}
+const allBr = [...sizes.values()].reduce((a, s) => a + s.br, 0);
+rows.push([`brotli, all of dist/ (${sizes.size} files)`, kib(allBr), '']);
+
+log('');
+log(table(rows, ['figure', 'value', 'distribution / detail']));
+log(`\n${(Date.now() - t0) / 1000} s. The machine may be shared: compare ratios and distributions from one run, not absolute figures across runs.`);
