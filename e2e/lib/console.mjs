@@ -123,3 +123,59 @@ export function pixel(file, x, y) {
 export function hex([r, g, b]) {
   return `#${[r, g, b].map((v) => v.toString(16).padStart(2, '0')).join('')}`.toUpperCase();
 }
+
+/** Selector of the carousel's visible panel. */
+export const VISIBLE_PANEL = 'section[data-monitor]:not([style*="display: none"])';
+
+/** The visible panel's header text, e.g. "PANTALLA 2 (PROYECTANDO)" as shown. */
+export function panelHeader(page) {
+  return page.evaluate((sel) => document.querySelector(`${sel} > header`)?.innerText.trim() ?? '', VISIBLE_PANEL);
+}
+
+/** Presses the visible panel's button with `title` ("reset" start, "play" reload, "delete" stop). */
+export function pressPanelButton(page, title) {
+  return page.evaluate(
+    (sel, t) => {
+      const b = document.querySelector(`${sel} button[title="${t}"]`);
+      if (!b) throw new Error(`no panel button "${t}"`);
+      b.click();
+    },
+    VISIBLE_PANEL,
+    title,
+  );
+}
+
+/** Chooses `name` in the visible panel's game select with real pointer clicks. */
+export async function chooseGame(page, name) {
+  await page.click(`${VISIBLE_PANEL} button[aria-label="Juego"]`);
+  const option = await page.waitForFunction(
+    (n) => [...document.querySelectorAll('[role="option"]')].find((o) => o.textContent.trim() === n),
+    { timeout: 5000 },
+    name,
+  );
+  await option.asElement().click();
+  await page.waitForFunction((n) => !document.querySelector('[role="listbox"]'), { timeout: 5000 });
+}
+
+/**
+ * The pages of `browser` whose URL matches `re`, skipping targets that are already going
+ * away (attaching to a closed window's target fails).
+ */
+export async function livePages(browser, re) {
+  const out = [];
+  for (const t of browser.targets()) {
+    if (t.type() !== 'page' || !re.test(t.url())) continue;
+    const page = await t.page().catch(() => null);
+    if (page && !page.isClosed()) out.push(page);
+  }
+  return out;
+}
+
+/** The darkest and lightest grey levels (0–1) inside a rectangle of a PNG file (ImageMagick). */
+export function greyRange(file, { x, y, w, h }) {
+  const out = execFileSync('convert', [file, '-crop', `${w}x${h}+${x}+${y}`, '+repage', '-colorspace', 'Gray', '-format', '%[fx:minima] %[fx:maxima]', 'info:'], {
+    encoding: 'utf8',
+  });
+  const [min, max] = out.trim().split(/\s+/).map(Number);
+  return { min, max };
+}
