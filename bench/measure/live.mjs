@@ -47,6 +47,13 @@ export async function measureLive({ restSeconds = 60, settleSeconds = 8, drawRec
     out.timerAtRest = await display.evaluate(() => document.body.innerText.match(/\d\d:\d\d/g)?.slice(0, 3) ?? []);
     log(`  memory with 1 display: ${(out.memory[1].total / 1024).toFixed(1)} MiB; countdown ${out.timerAtRest.join(' ')}`);
 
+    out.restAnimations = await display.evaluate(() =>
+      document
+        .getAnimations()
+        .filter((a) => a.playState === 'running')
+        .map((a) => `${a.animationName ?? a.transitionProperty ?? 'script'} on ${a.effect?.target?.tagName?.toLowerCase()}.${String(a.effect?.target?.className ?? '').split(' ')[0]} ×${a.effect?.getTiming().iterations}`),
+    );
+    log(`  running animations at rest: ${out.restAnimations.length ? out.restAnimations.join('; ') : 'none'}`);
     log(`  CPU at rest for ${restSeconds} s (display renderer pid ${rendererPid}${out.rendererShared ? ', shared' : ''})…`);
     const threadsBefore = threadTicksByName(hostPid);
     out.cpu = await measureCpu({ renderer: rendererPid, host: hostPid }, { seconds: restSeconds });

@@ -25,7 +25,7 @@ export function brotliSizes(distDir) {
 export async function loadedPaths(page) {
   return page.evaluate(() => {
     const nav = performance.getEntriesByType('navigation')[0];
-    const doc = new URL(nav ? nav.name : location.href).pathname;
+    const doc = ((nav && nav.name) || location.href).replace(/^[a-z-]+:\/\/[^/]*/, '').split(/[?#]/)[0] || '/';
     const paths = [doc === '/' ? '/index.html' : doc];
     for (const e of performance.getEntriesByType('resource')) {
       const u = new URL(e.name, location.href);
@@ -35,7 +35,25 @@ export async function loadedPaths(page) {
       const u = new URL(el.getAttribute('src') ?? el.getAttribute('href'), location.href);
       if (u.origin === location.origin) paths.push(u.pathname);
     }
-    return [...new Set(paths)];
+    // Custom-scheme loads get no resource timing entries: add pictures and fonts in use.
+    for (const img of document.images) if (img.currentSrc) paths.push(img.currentSrc);
+    for (const el of document.querySelectorAll('*')) {
+      for (const m of getComputedStyle(el).backgroundImage.matchAll(/url\("?([^")]+)"?\)/g)) paths.push(m[1]);
+    }
+    const loadedFamilies = new Set([...document.fonts].filter((f) => f.status === 'loaded').map((f) => f.family.replace(/"/g, '')));
+    for (const sheet of document.styleSheets) {
+      let rules = [];
+      try {
+        rules = [...sheet.cssRules];
+      } catch {}
+      for (const r of rules) {
+        if (!(r instanceof CSSFontFaceRule)) continue;
+        if (!loadedFamilies.has(r.style.getPropertyValue('font-family').replace(/"/g, '').trim())) continue;
+        const m = /url\("?([^")]+)"?\)/.exec(r.style.getPropertyValue('src'));
+        if (m) paths.push(new URL(m[1], sheet.href ?? location.href).href);
+      }
+    }
+    return [...new Set(paths.map((p) => p.replace(/^[a-z-]+:\/\/[^/]*/, '').split(/[?#]/)[0]))];
   });
 }
 
@@ -43,7 +61,8 @@ export async function loadedPaths(page) {
 export function sumSizes(sizes, paths) {
   const res = { code: 0, all: 0, files: 0, missing: [] };
   for (const p of paths) {
-    const s = sizes.get(p);
+    // Client-side routes (/login) are served the console's index.html.
+    const s = sizes.get(p) ?? (!/\.[a-z0-9]+$/i.test(p) ? sizes.get('/index.html') : undefined);
     if (!s) {
       res.missing.push(p);
       continue;

@@ -1,0 +1,118 @@
+// Soak: display windows through many short rounds, with memory sampled once per draw cycle.
+// Each sample is taken when window 1's strip shows a newly drawn game (the same moment of
+// every cycle), after a forced garbage collection in each display page, so the JS heap
+// figure is what the page retains.
+//
+// Settings (environment): SOAK_ROUNDS (500: draw cycles of window 1 to run), SOAK_ROUND_SECONDS
+// (24: the display's own cycle takes about 21 s from draw to next countdown, so shorter rounds
+// would be skipped), SOAK_WINDOWS (1 or 2).
+import { startApp, sleep, waitFor } from '../e2e/lib/app.mjs';
+import { startGameServer } from '../e2e/lib/server.mjs';
+import { startSntp } from '../e2e/lib/sntp.mjs';
+import { SNTP_PORT } from '../e2e/lib/constants.mjs';
+import { renderers, pssKiB, treePss } from './lib/procfs.mjs';
+import { storeToken, openDisplay } from './lib/display.mjs';
+import { linearFit, median, fmt, mib } from './lib/stats.mjs';
+import { table } from './lib/table.mjs';
+
+const env = process.env;
+const rounds = Number(env.SOAK_ROUNDS ?? 500);
+const roundSeconds = Number(env.SOAK_ROUND_SECONDS ?? 24);
+const windows = Math.min(2, Math.max(1, Number(env.SOAK_WINDOWS ?? 1)));
+const DISPLAY = /^vexal:\/\/localhost\/keno\/variant_one\.html/;
+const log = (s) => console.log(s);
+
+const sntp = await startSntp({ port: SNTP_PORT });
+const server = await startGameServer({ roundSeconds, extraArgs: ['--quiet'] });
+const app = await startApp();
+const hostPid = app.proc.pid;
+const shown = [];
+const samples = [];
+let stopping = false;
+const finish = async () => {
+  stopping = true;
+  await app.stop().catch(() => undefined);
+  await server.stop().catch(() => undefined);
+  await sntp.close().catch(() => undefined);
+};
+process.on('SIGINT', () => finish().then(() => process.exit(130)));
+
+try {
+  const main = await app.main();
+  await storeToken(main, await server.login());
+  const displays = [];
+  for (let i = 0; i < windows; i++) {
+    const before = new Set(renderers(hostPid));
+    await openDisplay(main, i);
+    await waitFor(async () => (await app.pages(DISPLAY)).length === i + 1, { what: `display ${i + 1}` });
+    const page = (await app.pages(DISPLAY)).at(-1);
+    const pid = await waitFor(() => renderers(hostPid).filter((p) => !before.has(p)).at(-1), { what: 'renderer', timeoutMs: 5000 });
+    const cdp = await page.target().createCDPSession();
+    displays.push({ page, pid, cdp, cycles: 0, last: null });
+  }
+  log(`soak: ${rounds} draw cycles, rounds of ${roundSeconds} s, ${windows} display window(s); renderer pids ${displays.map((d) => d.pid).join(', ')}`);
+  log(table([], ['cycle', 'min', 'total MiB', 'host MiB', 'renderer MiB', 'JS heap MiB', 'nodes', 'listeners']).split('\n')[0]);
+
+  const signature = (page) => page.evaluate(() => [...document.querySelectorAll('.ball')].map((b) => b.textContent).join(','));
+  const t0 = Date.now();
+  const deadline = t0 + rounds * roundSeconds * 1000 * 1.5 + 120000;
+  while (displays[0].cycles < rounds && Date.now() < deadline && !stopping) {
+    await sleep(1000);
+    let newCycle = false;
+    for (const [i, d] of displays.entries()) {
+      const sig = await signature(d.page).catch(() => null);
+      if (sig === null) continue;
+      if (d.last === null) d.last = sig; // what the page showed at start is no cycle
+      else if (sig !== d.last && sig.split(',').length === 20) {
+        d.last = sig;
+        d.cycles++;
+        if (i === 0) newCycle = true;
+      }
+    }
+    if (!newCycle) continue;
+    const heaps = [];
+    for (const d of displays) {
+      await d.cdp.send('HeapProfiler.collectGarbage').catch(() => undefined);
+      const h = await d.cdp.send('Runtime.getHeapUsage').catch(() => ({ usedSize: NaN }));
+      const c = await d.cdp.send('Memory.getDOMCounters').catch(() => ({}));
+      heaps.push({ heap: h.usedSize / 1024, nodes: c.nodes, listeners: c.jsEventListeners });
+    }
+    const tree = treePss(hostPid);
+    const s = {
+      cycle: displays[0].cycles,
+      minutes: (Date.now() - t0) / 60000,
+      total: tree.total,
+      host: pssKiB(hostPid),
+      renderer: displays.reduce((a, d) => a + pssKiB(d.pid), 0),
+      heap: heaps.reduce((a, h) => a + h.heap, 0),
+      nodes: heaps.reduce((a, h) => a + (h.nodes ?? 0), 0),
+      listeners: heaps.reduce((a, h) => a + (h.listeners ?? 0), 0),
+    };
+    samples.push(s);
+    log(table([[s.cycle, fmt(s.minutes), fmt(mib(s.total)), fmt(mib(s.host)), fmt(mib(s.renderer)), fmt(mib(s.heap), 2), s.nodes, s.listeners]]));
+  }
+
+  const elapsedMin = (Date.now() - t0) / 60000;
+  log(`\n${fmt(elapsedMin)} min; about ${Math.floor((elapsedMin * 60) / roundSeconds)} server rounds; draw cycles seen: ${displays.map((d, i) => `window ${i + 1}: ${d.cycles}`).join(', ')}`);
+  if (samples.length >= 2) {
+    const n = Math.min(3, Math.floor(samples.length / 2));
+    const rows = [];
+    for (const [key, name, unit, scale] of [
+      ['total', 'PSS, whole app', 'MiB', mib],
+      ['host', 'PSS, host', 'MiB', mib],
+      ['renderer', `PSS, display renderer${windows > 1 ? 's' : ''}`, 'MiB', mib],
+      ['heap', 'JS heap after GC', 'MiB', mib],
+      ['nodes', 'DOM nodes', '', (x) => x],
+      ['listeners', 'event listeners', '', (x) => x],
+    ]) {
+      const first = median(samples.slice(0, n).map((s) => s[key]));
+      const last = median(samples.slice(-n).map((s) => s[key]));
+      const fit = linearFit(samples.map((s) => s.cycle), samples.map((s) => s[key]));
+      const fitT = linearFit(samples.map((s) => s.minutes), samples.map((s) => s[key]));
+      rows.push([name, `${fmt(scale(first), 2)} ${unit}`, `${fmt(scale(last), 2)} ${unit}`, `${fmt(scale(fit.slope * 100), 3)} ${unit}`, `${fmt(scale(fitT.slope * 60), 2)} ${unit}`]);
+    }
+    log(table(rows, ['figure', `first (median of ${n})`, `last (median of ${n})`, 'slope per 100 cycles', 'slope per hour']));
+  }
+} finally {
+  await finish();
+}
