@@ -179,3 +179,10 @@ export function greyRange(file, { x, y, w, h }) {
   const [min, max] = out.trim().split(/\s+/).map(Number);
   return { min, max };
 }
+
+/** Collects a page's uncaught errors and console errors from now on. */
+export function watchErrors(page, errors = []) {
+  page.on('pageerror', (e) => errors.push(`pageerror: ${e.message}`));
+  page.on('console', (m) => m.type() === 'error' && errors.push(`console.error: ${m.text()}`));
+  return errors;
+}

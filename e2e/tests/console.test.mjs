@@ -3,6 +3,7 @@
 // minimizing the main window under the window manager.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { startApp, textOf, waitFor, sleep } from '../lib/app.mjs';
@@ -20,7 +21,9 @@ import {
   waitForLogin,
   waitForScreenManager,
   waitForSettings,
+  watchErrors,
   wmState,
+  xGeometry,
   xWindows,
 } from '../lib/console.mjs';
 
@@ -31,12 +34,14 @@ let server;
 let sntp;
 let app;
 let main;
+let errors;
 
 before(async () => {
   sntp = await startSntp({ port: SNTP_PORT });
   server = await startGameServer();
   app = await startApp();
   main = await app.main();
+  errors = watchErrors(main);
 });
 after(async () => {
   await app?.stop();
@@ -143,10 +148,34 @@ test('the minimize button iconifies the main window under the window manager', a
   await waitFor(() => wmState(id) === 'Iconic', { what: 'WM_STATE Iconic' });
   await waitFor(() => main.evaluate(() => document.visibilityState === 'hidden'), { what: 'page hidden' });
   // Restored, the page is visible again and still signed in.
-  const { execFileSync } = await import('node:child_process');
   execFileSync('xdotool', ['windowactivate', id]);
   await waitFor(() => wmState(id) === 'Normal', { what: 'WM_STATE Normal' });
   await waitForScreenManager(main);
+});
+
+test('dragging the title bar\'s free surface moves the main window', async () => {
+  const [id] = xWindows('Norvik Vexal').filter((w) => wmState(w) === 'Normal');
+  const before = xGeometry(id);
+  // A point of the bar between the title and the buttons.
+  const spot = await main.evaluate(() => {
+    const bar = document.querySelector('header[data-drag-region]').getBoundingClientRect();
+    const title = document.querySelector('header[data-drag-region] span').getBoundingClientRect();
+    return { x: Math.round(title.right + 30), y: Math.round(bar.top + bar.height / 2) };
+  });
+  const xdo = (...args) => execFileSync('xdotool', args.map(String));
+  xdo('mousemove', before.x + spot.x, before.y + spot.y);
+  xdo('mousedown', 1);
+  for (let i = 1; i <= 10; i++) {
+    xdo('mousemove', before.x + spot.x + 10 * i, before.y + spot.y + 6 * i);
+    await sleep(30);
+  }
+  xdo('mouseup', 1);
+  const after = await waitFor(() => {
+    const g = xGeometry(id);
+    return g.x !== before.x || g.y !== before.y ? g : null;
+  }, { timeoutMs: 5000, what: 'the window to move' });
+  assert.deepEqual([after.x - before.x, after.y - before.y], [100, 60]);
+  assert.deepEqual([after.width, after.height], [500, 600]);
 });
 
 test('a restart shows the login page although the file still holds the token', async () => {
@@ -154,6 +183,7 @@ test('a restart shows the login page although the file still holds the token', a
   await app.stop();
   app = await startApp({ dirs: app.dirs });
   main = await app.main();
+  watchErrors(main, errors);
   await waitForLogin(main);
   assert.deepEqual(await titleBarButtons(main), SIGNED_OUT_BUTTONS);
   // Opening the screen manager's address directly still lands on the login page.
@@ -176,4 +206,14 @@ test('a new sign-in replaces the stored token and sign-out removes it', async ()
   assert.deepEqual(await titleBarButtons(main), SIGNED_OUT_BUTTONS);
   const settings = await waitForSettings(app.dirs, (s) => !('access_token' in s), 'token removed');
   assert.deepEqual(settings, {});
+});
+
+test('the console page reported no errors', () => {
+  assert.deepEqual(errors, []);
+});
+
+test('the close button closes the main window and, with no display open, the app exits with status 0', async () => {
+  await main.evaluate(() => document.querySelector('header[data-drag-region] button[aria-label="Cerrar"]').click()).catch(() => undefined);
+  const code = await Promise.race([app.exited, sleep(15000).then(() => 'still running')]);
+  assert.equal(code, 0);
 });

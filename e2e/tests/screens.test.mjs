@@ -23,6 +23,7 @@ import {
   signIn,
   waitForLogin,
   waitForScreenManager,
+  watchErrors,
 } from '../lib/console.mjs';
 
 const DISPLAY = /\/keno\/variant_one\.html$/;
@@ -37,12 +38,14 @@ let server;
 let sntp;
 let app;
 let main;
+let errors;
 
 before(async () => {
   sntp = await startSntp({ port: SNTP_PORT });
   server = await startGameServer({ roundSeconds: 30 });
   app = await startApp();
   main = await app.main();
+  errors = watchErrors(main);
   await signIn(main, CASHIER);
   await waitForScreenManager(main, 2);
 });
@@ -159,6 +162,47 @@ test('"Detener todo" closes the display window and returns the panel to idle', a
   assert.deepEqual(panel, { start: true, preview: false, glyph: true });
 });
 
+test('clearing the choice while projecting makes reload do nothing while stop still closes the window', async () => {
+  await chooseGame(main, 'VUZA4ZUV');
+  await pressPanelButton(main, 'reset');
+  await waitFor(async () => (await panelHeader(main)) === 'PANTALLA 2 (PROYECTANDO)', { what: '(proyectando)' });
+  const display = await waitFor(async () => (await displays())[0], { what: 'the display page' });
+  await chooseGame(main, 'VUZA4ZUV'); // picking the chosen entry again clears the choice
+  await waitFor(() => main.$eval(VISIBLE_PANEL, (s) => !s.querySelector('img[alt="preview game"]')), { what: 'the preview to clear' });
+  await pressPanelButton(main, 'play');
+  await sleep(1000);
+  const open = await displays();
+  assert.deepEqual(open.map((p) => p.target()), [display.target()], 'reload without a game opens nothing and closes nothing');
+  assert.equal(await panelHeader(main), 'PANTALLA 2 (PROYECTANDO)');
+
+  await pressPanelButton(main, 'delete');
+  assert.equal(await panelHeader(main), 'PANTALLA 2', 'stop leaves projecting at once');
+  await waitFor(async () => (await displays()).length === 0, { what: 'display window closed' });
+  assert.equal(await detenerTodoEnabled(), false);
+});
+
+test('two quick presses on start open two windows on the monitor and "Detener todo" closes both', async () => {
+  await chooseGame(main, 'VUZA4ZUV');
+  await main.evaluate((sel) => {
+    const b = document.querySelector(`${sel} button[title="reset"]`);
+    b.click();
+    b.click();
+  }, VISIBLE_PANEL);
+  const pages = await waitFor(async () => {
+    const p = await displays();
+    return p.length === 2 ? p : null;
+  }, { what: 'two display windows' });
+  for (const p of pages) await waitForGeometry(p, MONITORS[1]);
+  await waitFor(async () => (await panelHeader(main)) === 'PANTALLA 2 (PROYECTANDO)', { what: '(proyectando)' });
+  const listed = await labelsFrom(pages[0]);
+  assert.equal(listed.filter((l) => LABEL.test(l)).length, 2);
+
+  await clickButton(main, 'Detener todo');
+  await waitFor(async () => (await displays()).length === 0, { what: 'both display windows closed' });
+  await waitFor(async () => (await panelHeader(main)) === 'PANTALLA 2', { what: 'idle header' });
+  assert.equal(await detenerTodoEnabled(), false);
+});
+
 test('"Identificar pantallas" shows each monitor\'s number full screen on it for 5 seconds', async () => {
   const pressed = Date.now();
   await clickButton(main, 'Identificar pantallas');
@@ -236,4 +280,8 @@ test('signed in again, each panel projects on its own monitor, paging keeps both
   await main.evaluate(() => document.querySelector('header[data-drag-region] button[aria-label="Cerrar sesión"]').click());
   await waitForLogin(main);
   await waitFor(async () => (await displays()).length === 0, { what: 'every display window closed' });
+});
+
+test('the console page reported no errors', () => {
+  assert.deepEqual(errors, []);
 });
