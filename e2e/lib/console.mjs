@@ -186,3 +186,27 @@ export function watchErrors(page, errors = []) {
   page.on('console', (m) => m.type() === 'error' && errors.push(`console.error: ${m.text()}`));
   return errors;
 }
+
+/** The visible X11 windows that cover exactly the rectangle {x, y, w, h}. */
+export function xWindowsCovering({ x, y, w, h }) {
+  let ids = [];
+  try {
+    ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '.*'], { encoding: 'utf8' }).trim().split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+  return ids.filter((id) => {
+    try {
+      const g = xGeometry(id);
+      return g.x === x && g.y === y && g.width === w && g.height === h;
+    } catch {
+      return false;
+    }
+  });
+}
+
+/** The _NET_WM_STATE atoms of an X11 window, e.g. ["_NET_WM_STATE_FULLSCREEN"]. */
+export function netWmState(id) {
+  const out = execFileSync('xprop', ['-id', id, '_NET_WM_STATE'], { encoding: 'utf8' });
+  return (out.split('=')[1] ?? '').split(',').map((s) => s.trim()).filter(Boolean);
+}

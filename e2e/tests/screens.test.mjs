@@ -18,6 +18,8 @@ import {
   panelHeader,
   pixel,
   livePages,
+  netWmState,
+  xWindowsCovering,
   pressPanelButton,
   VISIBLE_PANEL,
   signIn,
@@ -120,6 +122,10 @@ test('start opens a frameless full-screen display on monitor 2; the header says 
   const display = await waitFor(async () => (await displays())[0], { what: 'the display page' });
   await waitFor(async () => (await panelHeader(main)) === 'PANTALLA 2 (PROYECTANDO)', { what: '(proyectando)' });
   await waitForGeometry(display, MONITORS[1]);
+  // On the desktop the window covering monitor 2 is full screen under the window manager.
+  await waitFor(() => xWindowsCovering(MONITORS[1]).some((id) => netWmState(id).includes('_NET_WM_STATE_FULLSCREEN')), {
+    what: 'a full-screen X window covering monitor 2',
+  });
   assert.equal(await detenerTodoEnabled(), true);
   assert.equal(await main.$eval(`${VISIBLE_PANEL} button[title="play"]`, () => true), true);
   assert.equal((await displays()).length, 1);
