@@ -51,7 +51,8 @@ try {
     displays.push({ page, pid, cdp, cycles: 0, last: null });
   }
   log(`soak: ${rounds} draw cycles, rounds of ${roundSeconds} s, ${windows} display window(s); renderer pids ${displays.map((d) => d.pid).join(', ')}`);
-  log(table([], ['cycle', 'min', 'total MiB', 'host MiB', 'renderer MiB', 'JS heap MiB', 'nodes', 'listeners']).split('\n')[0]);
+  const row = (cells) => cells.map((c, i) => String(c).padStart(i ? 13 : 6)).join('');
+  log(row(['cycle', 'minutes', 'total MiB', 'host MiB', 'renderer MiB', 'JS heap MiB', 'DOM nodes', 'listeners']));
 
   const signature = (page) => page.evaluate(() => [...document.querySelectorAll('.ball')].map((b) => b.textContent).join(','));
   const t0 = Date.now();
@@ -89,7 +90,7 @@ try {
       listeners: heaps.reduce((a, h) => a + (h.listeners ?? 0), 0),
     };
     samples.push(s);
-    log(table([[s.cycle, fmt(s.minutes), fmt(mib(s.total)), fmt(mib(s.host)), fmt(mib(s.renderer)), fmt(mib(s.heap), 2), s.nodes, s.listeners]]));
+    log(row([s.cycle, fmt(s.minutes), fmt(mib(s.total)), fmt(mib(s.host)), fmt(mib(s.renderer)), fmt(mib(s.heap), 2), s.nodes, s.listeners]));
   }
 
   const elapsedMin = (Date.now() - t0) / 60000;
