@@ -56,7 +56,8 @@ try {
 
   const signature = (page) => page.evaluate(() => [...document.querySelectorAll('.ball')].map((b) => b.textContent).join(','));
   const t0 = Date.now();
-  const deadline = t0 + rounds * roundSeconds * 1000 * 1.5 + 120000;
+  // Room for a display that skips every other round (seen with 24-s rounds on a loaded machine).
+  const deadline = t0 + rounds * roundSeconds * 1000 * 2.5 + 120000;
   while (displays[0].cycles < rounds && Date.now() < deadline && !stopping) {
     await sleep(1000);
     let newCycle = false;
