@@ -1,0 +1,46 @@
+// The setting every fault runs in: the demo game server with short rounds, a time server
+// 2.5 s behind this machine, and the app signed in with a display on each monitor.
+import { startApp, userDirs } from '../lib/app.mjs';
+import { startGameServer } from '../lib/server.mjs';
+import { startSntp } from '../lib/sntp.mjs';
+import { SNTP_PORT } from '../lib/constants.mjs';
+import { waitFor } from '../lib/net.mjs';
+import { signInThroughForm, startDisplay, displaysByMonitor, DISPLAY_URL } from '../lib/round.mjs';
+import { storedToken } from '../lib/tokens.mjs';
+
+export const ROUND_SECONDS = 30;
+export const SNTP_SKEW_MS = -2500;
+
+export async function startRig({ withServer = true, dirs = userDirs() } = {}) {
+  const rig = { dirs, data: null, server: null, token: null };
+  rig.sntp = await startSntp({ port: SNTP_PORT, skewMs: SNTP_SKEW_MS });
+  rig.startServer = async () => {
+    rig.server = await startGameServer({ roundSeconds: ROUND_SECONDS, dataDir: rig.data ?? undefined, extraArgs: ['--jackpot-chance', '0', '--quiet'] });
+    rig.data = rig.server.data;
+    rig.token = await rig.server.login();
+  };
+  rig.stopServer = async () => {
+    await rig.server?.stop();
+    rig.server = null;
+  };
+  if (withServer) await rig.startServer();
+  rig.app = await startApp({ dirs });
+  rig.main = await rig.app.main();
+  rig.signIn = async () => {
+    await signInThroughForm(rig.main);
+    rig.appToken = storedToken(rig.dirs) ?? rig.appToken;
+  };
+  rig.startDisplays = async () => {
+    await startDisplay(rig.main, 1);
+    await startDisplay(rig.main, 2);
+    rig.shows = await displaysByMonitor(rig.app, 2);
+    return rig.shows;
+  };
+  rig.noDisplays = () => waitFor(async () => (await rig.app.pages(DISPLAY_URL)).length === 0, { timeoutMs: 20000, what: 'every display closed' });
+  rig.stop = async () => {
+    await rig.app?.stop();
+    await rig.sntp?.close();
+    await rig.server?.stop();
+  };
+  return rig;
+}

@@ -1,0 +1,193 @@
+// The fault matrix: each entry injects one fault into a running rig (signed in, a display on
+// each monitor), checks what the user sees during it and after recovery, and returns what it
+// observed. A failed check throws.
+import assert from 'node:assert/strict';
+import { writeFileSync, mkdirSync, rmSync } from 'node:fs';
+import { dirname } from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { sleep, waitFor } from '../lib/net.mjs';
+import { isSignedOut, displaysByMonitor, signInThroughForm } from '../lib/round.mjs';
+import { displayState, visibleProblems } from '../lib/display-health.mjs';
+import { storedToken, storePath } from '../lib/tokens.mjs';
+import { ROUND_SECONDS, SNTP_SKEW_MS } from './rig.mjs';
+import { stillRunning, keepsLastGoodData, snapshot, recovers, countdownRuns } from './checks.mjs';
+
+/** A fault on the game server's answers that lasts over one draw of the displays. */
+function answerFault(name, fault, expected) {
+  return {
+    name,
+    expected: expected ?? 'display keeps its last good round, no error shown; current again after the fault',
+    async run(rig) {
+      const kept = await snapshot(rig);
+      await rig.server.control('faults', { count: 100000, ...fault });
+      // Long enough for every display to reach a draw under the fault.
+      await sleep((ROUND_SECONDS + 8) * 1000);
+      const during = await keepsLastGoodData(rig, kept);
+      await rig.server.control('faults', { count: 0 });
+      const back = await recovers(rig);
+      return `during: ${during}; current ${back} s after the fault ended`;
+    },
+  };
+}
+
+/** The countdown keeps the last good offset while the time server misbehaves. */
+function sntpFault(mode) {
+  return {
+    name: `SNTP ${mode}`,
+    expected: 'countdown keeps running on the last good offset (2.5 s late), no error shown',
+    fast: true,
+    async run(rig) {
+      rig.sntp.set({ mode });
+      try {
+        await sleep(12000);
+        stillRunning(rig);
+        const out = [];
+        for (const [k, p] of Object.entries(rig.shows)) {
+          const s = await displayState(p);
+          assert.deepEqual(visibleProblems(s), [], `${k} display`);
+          const runs = await countdownRuns(p);
+          assert.ok(runs, `${k} countdown frozen at ${s.countdown}`);
+          // Offset check: where a countdown is shown it still runs SNTP_SKEW_MS behind the server.
+          const pending = await rig.server.get('/games/get_game_pending', rig.token);
+          const shown = (await displayState(p)).countdown;
+          const [m, sec] = shown.split(':').map(Number);
+          const due = (Date.parse(pending.endedAt) - SNTP_SKEW_MS - Date.now()) / 1000;
+          if (shown !== '00:00') assert.ok(Math.abs(m * 60 + sec - due) <= 2, `${k}: ${shown} with ${due.toFixed(1)} s to go on the time server's clock`);
+          out.push(`${k} ${shown}${shown !== '00:00' ? ` (due ${due.toFixed(1)} s)` : ''}`);
+        }
+        return `${out.join(', ')}; ${rig.sntp.state.requests} SNTP requests so far`;
+      } finally {
+        rig.sntp.set({ mode: 'good' });
+      }
+    },
+  };
+}
+
+export const SCENARIOS = [
+  sntpFault('kod'),
+  sntpFault('garbage'),
+  sntpFault('silent'),
+  { ...answerFault('500 on every request', { status: 500 }), fast: true },
+  answerFault('500 with an HTML page', { status: 500, body: 'html' }),
+  answerFault('200 with a body that is not JSON', { status: 200, body: 'notjson' }),
+  answerFault('200 with an empty JSON body', { status: 200, body: 'empty-json' }),
+  answerFault('30 s latency on every request', { latencyMs: 30000 }, 'display keeps its data while answers hang, then catches up'),
+  {
+    name: 'game server down mid-round (40 s)',
+    expected: 'display keeps its last good round, no error shown; current again after restart',
+    async run(rig) {
+      const kept = await snapshot(rig);
+      await rig.stopServer();
+      await sleep(40000);
+      const during = await keepsLastGoodData(rig, kept);
+      await rig.startServer();
+      return `during: ${during}; current ${await recovers(rig)} s after restart`;
+    },
+  },
+  {
+    name: 'game server down for 3 minutes',
+    expected: 'display keeps its last good round, no error shown; current again after restart',
+    async run(rig) {
+      const kept = await snapshot(rig);
+      await rig.stopServer();
+      await sleep(180000);
+      const during = await keepsLastGoodData(rig, kept);
+      await rig.startServer();
+      return `during: ${during}; current ${await recovers(rig, 130000)} s after restart`;
+    },
+  },
+  {
+    name: 'display renderer killed (Page.crash)',
+    expected: 'the window reloads its page, which counts down and shows the newest round again',
+    fast: true,
+    async run(rig) {
+      const cdp = await rig.shows.right.target().createCDPSession();
+      await cdp.send('Page.crash').catch(() => undefined);
+      const t = Date.now();
+      await waitFor(
+        async () => {
+          const pages = await displaysByMonitor(rig.app, 2).catch(() => null);
+          if (!pages) return false;
+          const s = await displayState(pages.right);
+          return s.round !== '' ? (rig.shows = pages) : false;
+        },
+        { timeoutMs: 40000, intervalMs: 1000, what: 'the right display back with data' },
+      );
+      const back = ((Date.now() - t) / 1000).toFixed(0);
+      return `page back with data after ${back} s; current again ${await recovers(rig)} s later`;
+    },
+  },
+  {
+    name: 'monitor removed while projecting (xrandr --delmonitor RIGHT)',
+    expected: 'the app keeps running; the display on the remaining monitor keeps going',
+    async run(rig) {
+      execFileSync('xrandr', ['--delmonitor', 'RIGHT']);
+      try {
+        await sleep(6000);
+        stillRunning(rig);
+        const left = await displayState(rig.shows.left);
+        assert.deepEqual(visibleProblems(left), []);
+        const right = await rig.shows.right.evaluate(() => ({ x: window.screenX, w: window.innerWidth })).catch((e) => `gone (${e.message})`);
+        const runs = await countdownRuns(rig.shows.left);
+        assert.ok(runs, 'left countdown frozen');
+        return `left display runs; right window ${JSON.stringify(right)}`;
+      } finally {
+        execFileSync('xrandr', ['--setmonitor', 'RIGHT', '1280/338x1024/270+1920+0', 'none']);
+        await sleep(1000);
+      }
+    },
+  },
+  {
+    name: '401 mid-round',
+    expected: 'both displays close at their next request; the console signs out; token removed',
+    fast: true,
+    last: true,
+    async run(rig) {
+      await rig.server.control('faults', { count: 100000, status: 401 });
+      const t = Date.now();
+      await rig.noDisplays().catch(async () => {
+        await waitFor(async () => (await rig.app.pages(/variant_one/)).length === 0, { timeoutMs: (ROUND_SECONDS + 10) * 1000, what: 'displays closed' });
+      });
+      const closed = ((Date.now() - t) / 1000).toFixed(0);
+      await waitFor(() => isSignedOut(rig.main), { timeoutMs: 10000, what: 'login page' });
+      assert.equal(storedToken(rig.dirs), null, 'token removed from "settings.bin"');
+      stillRunning(rig);
+      await rig.server.control('faults', { count: 0 });
+      return `displays closed after ${closed} s; console on the login page; token removed`;
+    },
+  },
+];
+
+/** Faults around the settings file; each runs on its own fresh app (see matrix.test.mjs). */
+export const STORE_SCENARIOS = [
+  {
+    name: '"settings.bin" corrupt at start',
+    expected: 'the app starts signed out; sign-in works and stores a new token',
+    prepare(dirs) {
+      mkdirSync(dirname(storePath(dirs)), { recursive: true });
+      writeFileSync(storePath(dirs), '{"access_token": "abc');
+    },
+    async run(rig) {
+      await rig.signIn();
+      assert.ok(storedToken(rig.dirs), 'a new token is stored');
+      await rig.startDisplays();
+      return `signed in, token stored, displays current after ${await recovers(rig)} s`;
+    },
+  },
+  {
+    name: '"settings.bin" unwritable (a folder in its place)',
+    expected: 'the app keeps running; the sign-in does not pretend to succeed without a stored token',
+    prepare(dirs) {
+      rmSync(storePath(dirs), { force: true, recursive: true });
+      mkdirSync(storePath(dirs), { recursive: true });
+    },
+    async run(rig) {
+      await signInThroughForm(rig.main).catch(() => undefined);
+      await sleep(3000);
+      stillRunning(rig);
+      const out = await rig.main.evaluate(() => document.body.innerText.replace(/\s+/g, ' ').slice(0, 160));
+      const signedIn = !(await isSignedOut(rig.main));
+      return `console ${signedIn ? 'went to the screen manager' : 'stayed on the login page'}: "${out}"`;
+    },
+  },
+];

@@ -1,0 +1,2 @@
+// Texts the console shows, as the user reads them.
+export const INVALID = 'Credenciales Invalidas.';

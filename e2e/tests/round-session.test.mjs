@@ -1,0 +1,100 @@
+// How display sessions end in the real app with displays on both monitors: a token the server
+// expired, "Detener todo", sign-out, and closing the main window before the last display.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startApp, screenshotDesktop, sleep, waitFor } from '../lib/app.mjs';
+import { startGameServer } from '../lib/server.mjs';
+import { startSntp } from '../lib/sntp.mjs';
+import { SNTP_PORT } from '../lib/constants.mjs';
+import { hostInvoke, hostLabel } from '../lib/bridge.mjs';
+import { signInThroughForm, startDisplay, displaysByMonitor, isSignedOut, panelHeader, showPanel, clickText, DISPLAY_URL } from '../lib/round.mjs';
+import { storedToken, tokenLeaks } from '../lib/tokens.mjs';
+
+let server;
+let sntp;
+let app;
+let main;
+
+async function startBoth() {
+  await startDisplay(main, 1);
+  await startDisplay(main, 2);
+  return displaysByMonitor(app, 2);
+}
+
+async function noDisplays() {
+  await waitFor(async () => (await app.pages(DISPLAY_URL)).length === 0, { timeoutMs: 15000, what: 'every display closed' });
+}
+
+before(async () => {
+  server = await startGameServer({ roundSeconds: 240, extraArgs: ['--jackpot-chance', '0', '--quiet'] });
+  sntp = await startSntp({ port: SNTP_PORT });
+  app = await startApp();
+  main = await app.main();
+});
+
+after(async () => {
+  await app?.stop();
+  await sntp?.close();
+  await server?.stop();
+});
+
+test('a token expired on the server closes both displays at their next request and signs the console out', async () => {
+  await signInThroughForm(main);
+  await startBoth();
+  const { expired } = await server.control('expire-tokens');
+  assert.ok(expired >= 1);
+  // The displays ask the server again at the draw: the answer is 401.
+  await server.control('draw-in', { seconds: 1 });
+  await noDisplays();
+  await waitFor(() => isSignedOut(main), { timeoutMs: 10000, what: 'login page after the unauthorized event' });
+  assert.equal(storedToken(app.dirs), null, 'the expired token is removed from "settings.bin"');
+  assert.equal(app.proc.exitCode, null);
+});
+
+test('"Detener todo" closes both displays and returns both panels to idle', async () => {
+  await signInThroughForm(main);
+  await startBoth();
+  await clickText(main, 'button', 'Detener todo');
+  await noDisplays();
+  for (const n of [1, 2]) {
+    await showPanel(main, n);
+    assert.equal(await waitFor(async () => ((await panelHeader(main)) === `pantalla ${n}` ? `pantalla ${n}` : null)), `pantalla ${n}`);
+  }
+});
+
+test('signing out closes every display and shows the login page', async () => {
+  await startBoth();
+  await main.click('button[aria-label="Cerrar sesión"]');
+  await noDisplays();
+  assert.ok(await isSignedOut(main));
+  assert.equal(storedToken(app.dirs), null);
+});
+
+test('closing the main window leaves the displays running; closing the last one ends the process with 0', async () => {
+  await signInThroughForm(main);
+  const token = storedToken(app.dirs);
+  assert.ok(token, 'the sign-in stored a token');
+  const shows = await startBoth();
+  await main.click('button[aria-label="Cerrar"]');
+  await waitFor(async () => !(await app.pages(/^vexal:\/\/localhost\/(|login|vexal|index\.html)$/)).length, { what: 'main window closed' });
+  await sleep(2500);
+  assert.equal(app.proc.exitCode, null, 'still running with displays open');
+  const a = await shows.right.evaluate(() => document.querySelector('[data-testid="countdown"]').textContent);
+  await sleep(2100);
+  const b = await shows.right.evaluate(() => document.querySelector('[data-testid="countdown"]').textContent);
+  assert.notEqual(a, b, 'the display on the right still counts down');
+  screenshotDesktop('session-main-closed');
+  await closeDisplay(shows.left);
+  await sleep(1500);
+  assert.equal(app.proc.exitCode, null, 'still running with one display open');
+  await closeDisplay(shows.right);
+  const code = await Promise.race([app.exited, sleep(15000).then(() => 'still running')]);
+  assert.equal(code, 0);
+  assert.deepEqual(tokenLeaks(app, token), [], 'the token is only in "settings.bin"');
+});
+
+/** Closes a display window from its own page (the test's channel replaces the page's). */
+async function closeDisplay(page) {
+  const label = await hostLabel(page);
+  await hostInvoke(page, 'plugin:window|close', { label }).catch(() => undefined);
+}
