@@ -48,10 +48,13 @@ function sntpFault(mode) {
           const runs = await countdownRuns(p);
           assert.ok(runs, `${k} countdown frozen at ${s.countdown}`);
           // Offset check: where a countdown is shown it still runs SNTP_SKEW_MS behind the server.
+          // The display runs 2.5 s late, so just after a draw it still counts to the game drawn.
           const pending = await rig.server.get('/games/get_game_pending', rig.token);
+          const [drawn] = await rig.server.get('/games?limit=1', rig.token);
           const shown = (await displayState(p)).countdown;
           const [m, sec] = shown.split(':').map(Number);
-          const due = (Date.parse(pending.endedAt) - SNTP_SKEW_MS - Date.now()) / 1000;
+          const dues = [pending, drawn].filter(Boolean).map((g) => (Date.parse(g.endedAt) - SNTP_SKEW_MS - Date.now()) / 1000);
+          const due = dues.reduce((a, b) => (Math.abs(m * 60 + sec - a) <= Math.abs(m * 60 + sec - b) ? a : b));
           if (shown !== '00:00') assert.ok(Math.abs(m * 60 + sec - due) <= 2, `${k}: ${shown} with ${due.toFixed(1)} s to go on the time server's clock`);
           out.push(`${k} ${shown}${shown !== '00:00' ? ` (due ${due.toFixed(1)} s)` : ''}`);
         }
