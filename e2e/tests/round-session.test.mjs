@@ -40,12 +40,12 @@ after(async () => {
 
 test('a token expired on the server closes both displays at their next request and signs the console out', async () => {
   await signInThroughForm(main);
+  // The displays ask the server again only at their draw, so it is brought near first.
+  await server.control('draw-in', { seconds: 30 });
   await startBoth();
   const { expired } = await server.control('expire-tokens');
   assert.ok(expired >= 1);
-  // The displays ask the server again at the draw: the answer is 401.
-  await server.control('draw-in', { seconds: 1 });
-  await noDisplays();
+  await waitFor(async () => (await app.pages(DISPLAY_URL)).length === 0, { timeoutMs: 60000, what: 'both displays closed by the 401' });
   await waitFor(() => isSignedOut(main), { timeoutMs: 10000, what: 'login page after the unauthorized event' });
   assert.equal(storedToken(app.dirs), null, 'the expired token is removed from "settings.bin"');
   assert.equal(app.proc.exitCode, null);
