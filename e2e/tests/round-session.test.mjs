@@ -72,10 +72,11 @@ test('signing out closes every display and shows the login page', async () => {
 
 test('closing the main window leaves the displays running; closing the last one ends the process with 0', async () => {
   await signInThroughForm(main);
-  const token = storedToken(app.dirs);
-  assert.ok(token, 'the sign-in stored a token');
+  // The store writes its file shortly after the change.
+  const token = await waitFor(() => storedToken(app.dirs), { what: 'the sign-in stored a token' });
   const shows = await startBoth();
-  await main.click('button[aria-label="Cerrar"]');
+  // The window goes away during the click, so the click itself may report the target closed.
+  await main.click('button[aria-label="Cerrar"]').catch(() => undefined);
   await waitFor(async () => !(await app.pages(/^vexal:\/\/localhost\/(|login|vexal|index\.html)$/)).length, { what: 'main window closed' });
   await sleep(2500);
   assert.equal(app.proc.exitCode, null, 'still running with displays open');
