@@ -31,11 +31,11 @@ function answerFault(name, fault, expected) {
 }
 
 /** The countdown keeps the last good offset while the time server misbehaves. */
-function sntpFault(mode) {
+function sntpFault(mode, fast = false) {
   return {
     name: `SNTP ${mode}`,
     expected: 'countdown keeps running on the last good offset (2.5 s late), no error shown',
-    fast: true,
+    fast,
     async run(rig) {
       rig.sntp.set({ mode });
       try {
@@ -67,7 +67,8 @@ function sntpFault(mode) {
 }
 
 export const SCENARIOS = [
-  sntpFault('kod'),
+  // One time-server fault in the quick part; the other two behave alike and run in the full matrix.
+  sntpFault('kod', true),
   sntpFault('garbage'),
   sntpFault('silent'),
   { ...answerFault('500 on every request', { status: 500 }), fast: true },
@@ -153,7 +154,8 @@ export const SCENARIOS = [
       });
       const closed = ((Date.now() - t) / 1000).toFixed(0);
       await waitFor(() => isSignedOut(rig.main), { timeoutMs: 10000, what: 'login page' });
-      assert.equal(storedToken(rig.dirs), null, 'token removed from "settings.bin"');
+      // The store writes its file shortly after the change.
+      await waitFor(() => storedToken(rig.dirs) === null, { timeoutMs: 5000, what: 'token removed from "settings.bin"' });
       stillRunning(rig);
       await rig.server.control('faults', { count: 0 });
       return `displays closed after ${closed} s; console on the login page; token removed`;
@@ -172,7 +174,7 @@ export const STORE_SCENARIOS = [
     },
     async run(rig) {
       await rig.signIn();
-      assert.ok(storedToken(rig.dirs), 'a new token is stored');
+      await waitFor(() => storedToken(rig.dirs), { timeoutMs: 5000, what: 'a new token is stored' });
       await rig.startDisplays();
       return `signed in, token stored, displays current after ${await recovers(rig)} s`;
     },

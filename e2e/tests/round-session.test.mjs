@@ -47,7 +47,7 @@ test('a token expired on the server closes both displays at their next request a
   assert.ok(expired >= 1);
   await waitFor(async () => (await app.pages(DISPLAY_URL)).length === 0, { timeoutMs: 60000, what: 'both displays closed by the 401' });
   await waitFor(() => isSignedOut(main), { timeoutMs: 10000, what: 'login page after the unauthorized event' });
-  assert.equal(storedToken(app.dirs), null, 'the expired token is removed from "settings.bin"');
+  await waitFor(() => storedToken(app.dirs) === null, { timeoutMs: 5000, what: 'the expired token removed from "settings.bin"' });
   assert.equal(app.proc.exitCode, null);
 });
 
@@ -67,7 +67,7 @@ test('signing out closes every display and shows the login page', async () => {
   await main.click('button[aria-label="Cerrar sesión"]');
   await noDisplays();
   assert.ok(await isSignedOut(main));
-  assert.equal(storedToken(app.dirs), null);
+  await waitFor(() => storedToken(app.dirs) === null, { timeoutMs: 5000, what: 'the token removed from "settings.bin"' });
 });
 
 test('closing the main window leaves the displays running; closing the last one ends the process with 0', async () => {
