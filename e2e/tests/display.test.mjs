@@ -106,7 +106,7 @@ test('before any data arrives both displays show the full, empty layout', async 
   assert.deepEqual((await readDisplay(win.narrow)).width, 700);
 });
 
-test('the narrow window stacks the board and history above the showcase and payouts', async () => {
+test('the narrow window stacks the board and history above the showcase and payouts, its header whole', async () => {
   const box = (page) =>
     page.evaluate(() => {
       const r = (el) => el.getBoundingClientRect();
@@ -116,6 +116,22 @@ test('the narrow window stacks the board and history above the showcase and payo
     });
   const narrow = await box(win.narrow);
   assert.ok(narrow.showcaseTop > narrow.boardBottom, JSON.stringify(narrow));
+  // The logo gives way: the meter holds its whole row (sign, digits, word) and the title stays
+  // inside the window.
+  for (const page of [win.narrow, win.tv]) {
+    const header = await page.evaluate(() => {
+      const box = (el) => el.getBoundingClientRect();
+      const meter = box(document.querySelector('[data-testid="meter"]'));
+      const row = [...document.querySelector('[data-testid="meter"] > div').children].map(box);
+      const title = box(document.querySelector('[data-testid="title"]'));
+      return {
+        width: window.innerWidth,
+        rowInMeter: row.every((r) => r.left >= meter.left && r.right <= meter.right),
+        titleInWindow: title.left >= meter.right && title.right <= window.innerWidth,
+      };
+    });
+    assert.deepEqual(header, { width: header.width, rowInMeter: true, titleInWindow: true });
+  }
   const tv = await box(win.tv);
   assert.ok(tv.showcaseLeft > tv.boardRight, JSON.stringify(tv));
 });

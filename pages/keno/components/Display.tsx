@@ -14,9 +14,10 @@ export function Display(): JSX.Element {
     <div class="h-screen overflow-hidden bg-[#0e4214] font-clash_display">
       <div class="flex h-full flex-col gap-4 px-4 py-1">
         <header class="flex items-end justify-between">
-          <img src={logo} alt="" class="w-[250px]" draggable={false} />
+          {/* The logo gives way first when the window is too narrow for the meter and title. */}
+          <img src={logo} alt="" class="w-[250px] min-w-0" draggable={false} />
           <JackpotMeter />
-          <div class="flex flex-col items-center uppercase text-[#fde047]">
+          <div class="flex shrink-0 flex-col items-center uppercase text-[#fde047]" data-testid="title">
             <span class="text-xl font-bold lg:text-4xl">Lotto</span>
             <span class="text-xl font-semibold lg:text-2xl">4 min</span>
           </div>

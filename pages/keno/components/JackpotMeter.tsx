@@ -10,8 +10,10 @@ export function JackpotMeter(): JSX.Element {
   const elements = createMemo(() => amountElements(jackpot().value));
 
   return (
+    // Never narrower than its digits: in a narrow window the frame grows and the logo gives way;
+    // the side padding keeps the row clear of the slanted edges.
     <div
-      class="w-[60%] rounded border border-[#1f2937] bg-[#192b1f] py-2"
+      class="w-[60%] min-w-fit rounded border border-[#1f2937] bg-[#192b1f] px-[5%] py-2"
       style={{ 'clip-path': 'polygon(0% 0%, 100% 0%, 90% 100%, 10% 100%)' }}
       data-testid="meter"
     >
