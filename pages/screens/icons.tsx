@@ -1,28 +1,6 @@
-import type { JSX } from 'solid-js';
+import { Glyph, type GlyphProps } from '../shared/icons/Glyph';
 
-type IconProps = JSX.SvgSVGAttributes<SVGSVGElement> & { title?: string };
-
-/** A 24-unit outline glyph that takes its size from the class and its colour from `currentColor`. */
-function Glyph(props: IconProps & { children: JSX.Element }) {
-  return (
-    <svg
-      xmlns="http://www.w3.org/2000/svg"
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke="currentColor"
-      stroke-width="1.5"
-      stroke-linecap="round"
-      stroke-linejoin="round"
-      aria-hidden={props.title ? undefined : 'true'}
-      role={props.title ? 'img' : undefined}
-      class={props.class}
-      style={props.style}
-    >
-      {props.title && <title>{props.title}</title>}
-      {props.children}
-    </svg>
-  );
-}
+type IconProps = GlyphProps;
 
 export const ChevronLeftIcon = (p: IconProps) => (
   <Glyph {...p}>
