@@ -3,7 +3,7 @@ import { QueryClient, type QueryKey } from '@tanstack/solid-query';
 import { invoke } from '@shared/host';
 import { DEFAULT_JACKPOT, type Club, type Jackpot, type LastGame } from './models';
 import { displayServices, type DisplayServices } from './services';
-import { historyOf, lastGameOf } from './select';
+import { historyOf, lastGameOf, pendingGameOf } from './select';
 
 export const GAME_PENDING = ['game_pending'] as const satisfies QueryKey;
 export const OFFSET = ['offset'] as const satisfies QueryKey;
@@ -46,7 +46,7 @@ export function createDisplayQueryClient(services: DisplayServices = displayServ
   });
 
   client.setQueryDefaults(GAME_PENDING, {
-    queryFn: ({ signal }) => services.getGamePending({ signal }),
+    queryFn: async ({ signal }) => pendingGameOf(await services.getGamePending({ signal })),
     staleTime: PENDING_STALE_MS,
   });
   client.setQueryDefaults(OFFSET, {

@@ -10,3 +10,17 @@ export function historyOf(games: Game[]): Game[] {
   if (!Array.isArray(games)) throw new Error('Error en la solicitud');
   return games.slice(1, 7).map((g) => ({ ...g, balls: [...g.balls].sort((a, b) => a - b) }));
 }
+
+/**
+ * The pending game as the round clock needs it: an id and a readable draw time. Any other
+ * answer (an empty object from a body-less reply, say) fails the fetch instead, so the key
+ * keeps its last good game and is asked again; taken as data it would leave the clock
+ * counting to nothing, with no draw ever due to refresh it.
+ */
+export function pendingGameOf(answer: unknown): Game {
+  const g = answer as Partial<Game> | null;
+  const usable =
+    !!g && typeof g === 'object' && typeof g.id === 'string' && g.id !== '' && !Number.isNaN(Date.parse(String(g.endedAt)));
+  if (!usable) throw new Error('Error en la solicitud');
+  return g as Game;
+}

@@ -5,7 +5,7 @@ import type { Club, Game, Jackpot } from '../data/models';
 import type { DisplayServices } from '../data/services';
 
 export function game(id: string, over: Partial<Game> = {}): Game {
-  return { id, name: 'VUZA4ZUV', status: 'PENDING', balls: [], round: `R-${id}`, startedAt: '', endedAt: '', ...over };
+  return { id, name: 'VUZA4ZUV', status: 'PENDING', balls: [], round: `R-${id}`, startedAt: '', endedAt: '2099-01-01T00:00:00.000Z', ...over };
 }
 
 export function club(over: Partial<Club> = {}): Club {
