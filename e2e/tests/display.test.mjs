@@ -234,7 +234,11 @@ test('a draw: "00:00", then 2–3 s later the drawn game rolls in one ball per s
     assert.ok(s.showcaseVisible.every((n) => firstK1.has(n)) && s.showcaseVisible.length <= 2, `showcase ${s.showcaseVisible}`);
   }
   const last = run.at(-1);
-  assert.ok(last.stripVisible.length >= 6 && last.stripVisible.length <= 11, `after 8 s: ${last.stripVisible.length} balls`);
+  // The balls keep coming one per second: judged against the last sample's own time, since a
+  // loaded machine may take the last sample earlier than planned.
+  const lastSince = (last.t - arrival.t) / 1000;
+  const inStrip = last.stripVisible.length;
+  assert.ok(inStrip >= 3 && inStrip >= Math.floor(lastSince) - 2 && inStrip <= 11, `after ${lastSince.toFixed(1)} s: ${inStrip} balls`);
 
   // A picture while a ball stands alone on the showcase, full size.
   await waitFor(
