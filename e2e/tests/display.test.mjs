@@ -238,7 +238,7 @@ test('a draw: "00:00", then 2–3 s later the drawn game rolls in one ball per s
   // loaded machine may take the last sample earlier than planned.
   const lastSince = (last.t - arrival.t) / 1000;
   const inStrip = last.stripVisible.length;
-  assert.ok(inStrip >= 3 && inStrip >= Math.floor(lastSince) - 2 && inStrip <= 11, `after ${lastSince.toFixed(1)} s: ${inStrip} balls`);
+  assert.ok(inStrip >= 3 && inStrip >= Math.floor(lastSince) - 2 && inStrip <= Math.min(20, Math.ceil(lastSince) + 2), `after ${lastSince.toFixed(1)} s: ${inStrip} balls`);
 
   // A picture while a ball stands alone on the showcase, full size.
   await waitFor(
