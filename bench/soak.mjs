@@ -1,23 +1,28 @@
-// Soak: display windows through many short rounds, with memory sampled once per draw cycle.
-// Each sample is taken when window 1's strip shows a newly drawn game (the same moment of
-// every cycle), after a forced garbage collection in each display page, so the JS heap
-// figure is what the page retains.
+// Soak: display windows through many short rounds of the game server, with memory sampled
+// once per draw cycle of the display. Each sample is taken when window 1's strip shows a newly
+// drawn game (the same moment of every cycle), after a forced garbage collection in each
+// display page, so the JS heap figure is what the page retains. The PSS of the host and of the
+// renderers is also split by kind of mapping (malloc heap, anonymous, shared memory, files), so
+// growth can be put on one of them.
 //
-// Settings (environment): SOAK_ROUNDS (500: draw cycles of window 1 to run), SOAK_ROUND_SECONDS
-// (24: the display's own cycle takes about 21 s from draw to next countdown, so shorter rounds
-// would be skipped), SOAK_WINDOWS (1 or 2).
+// A display's draw cycle (post-draw wait, 20 balls, follow-up refresh) lasts about 21 s, so with
+// rounds shorter than that the display counts down to whichever round is pending when its cycle
+// ends and lives through the others in its history and data refreshes.
+//
+// Settings (environment): SOAK_ROUNDS (500: server rounds drawn while the displays run),
+// SOAK_ROUND_SECONDS (5), SOAK_WINDOWS (1 or 2).
 import { startApp, sleep, waitFor } from '../e2e/lib/app.mjs';
 import { startGameServer } from '../e2e/lib/server.mjs';
 import { startSntp } from '../e2e/lib/sntp.mjs';
 import { SNTP_PORT } from '../e2e/lib/constants.mjs';
-import { renderers, pssKiB, treePss } from './lib/procfs.mjs';
+import { renderers, pssKiB, treePss, pssByKind } from './lib/procfs.mjs';
 import { storeToken, openDisplay } from './lib/display.mjs';
 import { linearFit, median, fmt, mib } from './lib/stats.mjs';
 import { table } from './lib/table.mjs';
 
 const env = process.env;
 const rounds = Number(env.SOAK_ROUNDS ?? 500);
-const roundSeconds = Number(env.SOAK_ROUND_SECONDS ?? 24);
+const roundSeconds = Number(env.SOAK_ROUND_SECONDS ?? 5);
 const windows = Math.min(2, Math.max(1, Number(env.SOAK_WINDOWS ?? 1)));
 const DISPLAY = /^vexal:\/\/localhost\/keno\/variant_one\.html/;
 const log = (s) => console.log(s);
@@ -50,16 +55,28 @@ try {
     const cdp = await page.target().createCDPSession();
     displays.push({ page, pid, cdp, cycles: 0, last: null });
   }
-  log(`soak: ${rounds} draw cycles, rounds of ${roundSeconds} s, ${windows} display window(s); renderer pids ${displays.map((d) => d.pid).join(', ')}`);
+  const token = await server.login();
+  log(`soak: ${rounds} server rounds of ${roundSeconds} s, ${windows} display window(s); renderer pids ${displays.map((d) => d.pid).join(', ')}`);
   const row = (cells) => cells.map((c, i) => String(c).padStart(i ? 13 : 6)).join('');
-  log(row(['cycle', 'minutes', 'total MiB', 'host MiB', 'renderer MiB', 'JS heap MiB', 'DOM nodes', 'listeners']));
+  log(row(['cycle', 'rounds', 'minutes', 'total MiB', 'host MiB', 'renderer MiB', 'JS heap MiB', 'DOM nodes', 'listeners']));
 
   const signature = (page) => page.evaluate(() => [...document.querySelectorAll('.ball')].map((b) => b.textContent).join(','));
   const t0 = Date.now();
-  // Room for a display that skips every other round (seen with 24-s rounds on a loaded machine).
-  const deadline = t0 + rounds * roundSeconds * 1000 * 2.5 + 120000;
-  while (displays[0].cycles < rounds && Date.now() < deadline && !stopping) {
+  // Rounds the server draws while the displays run, counted by the id of its latest game.
+  let drawn = 0;
+  let latestId = null;
+  const countRounds = async () => {
+    const [game] = (await server.get('/games?limit=1', token).catch(() => null)) ?? [];
+    if (!game) return;
+    if (latestId !== null && game.id !== latestId) drawn++;
+    latestId = game.id;
+  };
+  const kinds = [];
+  const sumKinds = (list) => list.reduce((a, k) => { for (const [n, v] of Object.entries(k)) a[n] = (a[n] ?? 0) + v; return a; }, {});
+  const deadline = t0 + rounds * roundSeconds * 1000 * 1.5 + 120000;
+  while (drawn < rounds && Date.now() < deadline && !stopping) {
     await sleep(1000);
+    await countRounds();
     let newCycle = false;
     for (const [i, d] of displays.entries()) {
       const sig = await signature(d.page).catch(() => null);
@@ -82,6 +99,7 @@ try {
     const tree = treePss(hostPid);
     const s = {
       cycle: displays[0].cycles,
+      rounds: drawn,
       minutes: (Date.now() - t0) / 60000,
       total: tree.total,
       host: pssKiB(hostPid),
@@ -91,11 +109,12 @@ try {
       listeners: heaps.reduce((a, h) => a + (h.listeners ?? 0), 0),
     };
     samples.push(s);
-    log(row([s.cycle, fmt(s.minutes), fmt(mib(s.total)), fmt(mib(s.host)), fmt(mib(s.renderer)), fmt(mib(s.heap), 2), s.nodes, s.listeners]));
+    kinds.push({ host: pssByKind(hostPid), renderer: sumKinds(displays.map((d) => pssByKind(d.pid))) });
+    log(row([s.cycle, s.rounds, fmt(s.minutes), fmt(mib(s.total)), fmt(mib(s.host)), fmt(mib(s.renderer)), fmt(mib(s.heap), 2), s.nodes, s.listeners]));
   }
 
   const elapsedMin = (Date.now() - t0) / 60000;
-  log(`\n${fmt(elapsedMin)} min; about ${Math.floor((elapsedMin * 60) / roundSeconds)} server rounds; draw cycles seen: ${displays.map((d, i) => `window ${i + 1}: ${d.cycles}`).join(', ')}`);
+  log(`\n${fmt(elapsedMin)} min; ${drawn} server rounds drawn; draw cycles seen: ${displays.map((d, i) => `window ${i + 1}: ${d.cycles}`).join(', ')}`);
   if (samples.length >= 2) {
     const n = Math.min(3, Math.floor(samples.length / 2));
     const rows = [];
@@ -114,6 +133,23 @@ try {
       rows.push([name, `${fmt(scale(first), 2)} ${unit}`, `${fmt(scale(last), 2)} ${unit}`, `${fmt(scale(fit.slope * 100), 3)} ${unit}`, `${fmt(scale(fitT.slope * 60), 2)} ${unit}`]);
     }
     log(table(rows, ['figure', `first (median of ${n})`, `last (median of ${n})`, 'slope per 100 cycles', 'slope per hour']));
+  }
+  if (kinds.length >= 2) {
+    // Which kind of memory moved: medians of the first and last three samples, per process.
+    const n = Math.min(3, Math.floor(kinds.length / 2));
+    for (const who of ['host', 'renderer']) {
+      const names = [...new Set(kinds.flatMap((k) => Object.keys(k[who])))];
+      const rows = names
+        .map((name) => {
+          const first = median(kinds.slice(0, n).map((k) => k[who][name] ?? 0));
+          const last = median(kinds.slice(-n).map((k) => k[who][name] ?? 0));
+          return [name, first, last, last - first];
+        })
+        .sort((a, b) => Math.abs(b[3]) - Math.abs(a[3]))
+        .map(([name, first, last, change]) => [name, `${fmt(mib(first), 2)} MiB`, `${fmt(mib(last), 2)} MiB`, `${fmt(mib(change), 2)} MiB`]);
+      log(`\nPSS of the ${who === 'host' ? 'host' : `display renderer${windows > 1 ? 's' : ''}`} by kind of mapping`);
+      log(table(rows, ['kind', 'first', 'last', 'change']));
+    }
   }
 } finally {
   await finish();

@@ -119,3 +119,32 @@ export function threadTicksByName(pid) {
   }
   return out;
 }
+
+/** The kind of one mapping of /proc/<pid>/smaps, from its path column. */
+export function mappingKind(path) {
+  if (!path) return 'anonymous';
+  if (path === '[heap]') return 'heap';
+  if (path === '[stack]' || path.startsWith('[stack:')) return 'stack';
+  if (path.startsWith('/memfd:') || path.startsWith('/dev/shm/') || path === '/SYSV00000000 (deleted)') return 'shared memory';
+  if (path.startsWith('/dev/dri/')) return 'gpu device';
+  if (path.startsWith('[')) return 'other';
+  return 'files';
+}
+
+/** PSS of a process in KiB split by kind of mapping (see mappingKind). */
+export function pssByKind(pid) {
+  const s = read(`/proc/${pid}/smaps`);
+  const out = {};
+  if (!s) return out;
+  let kind = 'other';
+  for (const line of s.split('\n')) {
+    const head = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$/.exec(line);
+    if (head) {
+      kind = mappingKind(head[1].trim());
+      continue;
+    }
+    const pss = /^Pss:\s+(\d+) kB/.exec(line);
+    if (pss) out[kind] = (out[kind] ?? 0) + Number(pss[1]);
+  }
+  return out;
+}

@@ -1,5 +1,6 @@
 // The whole fault matrix on the real app; prints the table (fault, expected, observed).
-// Run with scripts/faults.sh (about 15 minutes).
+// Run with scripts/faults.sh (about 20 minutes). FAULTS_ONLY=<regular expression> keeps the
+// faults whose name matches (the start with the game server down always runs: it sets up the app).
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { userDirs } from '../lib/app.mjs';
@@ -9,6 +10,8 @@ import { recovers, stillRunning } from './checks.mjs';
 import { runScenarios, printTable } from './table.mjs';
 import { INVALID } from './texts.mjs';
 
+const only = process.env.FAULTS_ONLY ? new RegExp(process.env.FAULTS_ONLY, 'i') : null;
+const picked = (list) => list.filter((s) => !only || only.test(s.name));
 const rows = [];
 let rig;
 after(async () => {
@@ -36,13 +39,13 @@ test('game server down at start, then the whole matrix on one app', async () => 
   }
   rows.push({ fault: 'game server down at start', expected: `sign-in fails with "${INVALID}"; works once the server is up`, observed, ok, seconds: Math.round((Date.now() - t) / 1000) });
   assert.ok(ok, observed);
-  await runScenarios(rig, SCENARIOS, rows);
+  await runScenarios(rig, picked(SCENARIOS), rows);
   await rig.stop();
   rig = null;
   assert.deepEqual(rows.filter((r) => !r.ok).map((r) => r.fault), []);
 });
 
-for (const s of STORE_SCENARIOS) {
+for (const s of picked(STORE_SCENARIOS)) {
   test(s.name, async () => {
     const dirs = userDirs();
     s.prepare(dirs);

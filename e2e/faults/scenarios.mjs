@@ -2,13 +2,14 @@
 // each monitor), checks what the user sees during it and after recovery, and returns what it
 // observed. A failed check throws.
 import assert from 'node:assert/strict';
-import { writeFileSync, mkdirSync, rmSync } from 'node:fs';
+import { writeFileSync, mkdirSync, rmSync, statSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { sleep, waitFor } from '../lib/net.mjs';
 import { isSignedOut, displaysByMonitor, signInThroughForm } from '../lib/round.mjs';
 import { displayState, visibleProblems } from '../lib/display-health.mjs';
 import { storedToken, storePath } from '../lib/tokens.mjs';
+import { hostInvoke } from '../lib/bridge.mjs';
 import { ROUND_SECONDS, SNTP_SKEW_MS } from './rig.mjs';
 import { stillRunning, keepsLastGoodData, snapshot, recovers, countdownRuns } from './checks.mjs';
 
@@ -49,13 +50,22 @@ function sntpFault(mode, fast = false) {
           assert.ok(runs, `${k} countdown frozen at ${s.countdown}`);
           // Offset check: where a countdown is shown it still runs SNTP_SKEW_MS behind the server.
           // The display runs 2.5 s late, so just after a draw it still counts to the game drawn.
+          // A loaded machine can take seconds to answer a page read, so the text is judged
+          // against every moment between asking for it and getting it.
           const pending = await rig.server.get('/games/get_game_pending', rig.token);
           const [drawn] = await rig.server.get('/games?limit=1', rig.token);
+          const asked = Date.now();
           const shown = (await displayState(p)).countdown;
+          const answered = Date.now();
           const [m, sec] = shown.split(':').map(Number);
-          const dues = [pending, drawn].filter(Boolean).map((g) => (Date.parse(g.endedAt) - SNTP_SKEW_MS - Date.now()) / 1000);
-          const due = dues.reduce((a, b) => (Math.abs(m * 60 + sec - a) <= Math.abs(m * 60 + sec - b) ? a : b));
-          if (shown !== '00:00') assert.ok(Math.abs(m * 60 + sec - due) <= 2, `${k}: ${shown} with ${due.toFixed(1)} s to go on the time server's clock`);
+          const left = m * 60 + sec;
+          const dueAt = (g, t) => (Date.parse(g.endedAt) - SNTP_SKEW_MS - t) / 1000;
+          // Shown seconds are floored and the tick runs once a second: allow 2 s either way.
+          const fits = (g) => left >= dueAt(g, answered) - 2 && left <= dueAt(g, asked) + 2;
+          const games = [pending, drawn].filter(Boolean);
+          const due = games.map((g) => dueAt(g, answered)).reduce((a, b) => (Math.abs(left - a) <= Math.abs(left - b) ? a : b));
+          const read = ((answered - asked) / 1000).toFixed(1);
+          if (shown !== '00:00') assert.ok(games.some(fits), `${k}: ${shown} with ${due.toFixed(1)} s to go on the time server's clock (read in ${read} s)`);
           out.push(`${k} ${shown}${shown !== '00:00' ? ` (due ${due.toFixed(1)} s)` : ''}`);
         }
         return `${out.join(', ')}; ${rig.sntp.state.requests} SNTP requests so far`;
@@ -181,18 +191,21 @@ export const STORE_SCENARIOS = [
   },
   {
     name: '"settings.bin" unwritable (a folder in its place)',
-    expected: 'the app keeps running; the sign-in does not pretend to succeed without a stored token',
+    expected: 'the app keeps running; the console does not render, as a settings store that cannot be opened requires',
     prepare(dirs) {
       rmSync(storePath(dirs), { force: true, recursive: true });
       mkdirSync(storePath(dirs), { recursive: true });
     },
     async run(rig) {
-      await signInThroughForm(rig.main).catch(() => undefined);
-      await sleep(3000);
+      await sleep(5000);
       stillRunning(rig);
-      const out = await rig.main.evaluate(() => document.body.innerText.replace(/\s+/g, ' ').slice(0, 160));
-      const signedIn = !(await isSignedOut(rig.main));
-      return `console ${signedIn ? 'went to the screen manager' : 'stayed on the login page'}: "${out}"`;
+      const shown = await rig.main.evaluate(() => ({ nodes: document.getElementById('root')?.childElementCount ?? -1, text: document.body.innerText.trim() }));
+      assert.deepEqual(shown, { nodes: 0, text: '' }, 'the console renders nothing');
+      // The host still answers the page.
+      const answer = await hostInvoke(rig.main, 'greet', { name: 'fault matrix' });
+      assert.ok(answer.ok, 'the host answers');
+      assert.ok(statSync(storePath(rig.dirs)).isDirectory(), 'nothing was written in place of the folder');
+      return 'console empty (nothing rendered), host answers, app running; "settings.bin" still a folder';
     },
   },
 ];
