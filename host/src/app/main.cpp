@@ -4,10 +4,12 @@
 #include "config/app_config.h"
 #include "lib/command_handler.h"
 #include "lib/context_factory.h"
+#include "lib/memory_trim.h"
 #include "lib/startup.h"
 #include "plugins/plugins.h"
 #include "shell/shell.h"
 
+#include <chrono>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -22,5 +24,7 @@ int main(int argc, char** argv) {
     startup.commands = vexal::makeCommandHandler({config.sntpHost, config.sntpPort});
     startup.buildContext = &vexal::buildAppContext;
 
+    // The host runs all day: give the pages its allocator frees back to the system now and then.
+    const vexal::MemoryTrimmer trimmer(std::chrono::seconds(30));
     return vexal::runStartup(*builder, std::move(startup), stderr);
 }
