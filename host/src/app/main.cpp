@@ -4,7 +4,7 @@
 #include "config/app_config.h"
 #include "lib/command_handler.h"
 #include "lib/context_factory.h"
-#include "lib/memory_trim.h"
+#include "lib/heap_policy.h"
 #include "lib/startup.h"
 #include "plugins/plugins.h"
 #include "shell/shell.h"
@@ -13,6 +13,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // Before anything allocates: frame-sized buffers must not settle in the heap (see heap_policy.h).
+    vexal::mapLargeBlocksApart(256 * 1024);
     std::unique_ptr<vexal::shell::AppBuilder> builder = vexal::shell::createDefaultBuilder(argc, argv);
 
     vexal::Startup startup;
@@ -24,7 +26,7 @@ int main(int argc, char** argv) {
     startup.commands = vexal::makeCommandHandler({config.sntpHost, config.sntpPort});
     startup.buildContext = &vexal::buildAppContext;
 
-    // The host runs all day: give the pages its allocator frees back to the system now and then.
+    // The host runs all day: return the pages that small blocks free back to the system now and then.
     const vexal::MemoryTrimmer trimmer(std::chrono::seconds(30));
     return vexal::runStartup(*builder, std::move(startup), stderr);
 }

@@ -1,4 +1,4 @@
-#include "lib/memory_trim.h"
+#include "lib/heap_policy.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,9 @@ using namespace vexal;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Keeps the compiler from dropping an allocation whose contents are never read.
+char* volatile g_sink = nullptr;
 
 // Resident set of this process in KiB, from /proc/self/statm.
 long residentKiB()
@@ -33,7 +36,7 @@ long residentKiB()
 
 // The case the host meets all day: most of the heap freed, one live block above it, so the
 // allocator cannot shrink the heap from the top and keeps the freed pages resident.
-TEST(MemoryTrim, ReturnsPagesFreedBelowALiveBlock)
+TEST(HeapPolicy, ReturnsPagesFreedBelowALiveBlock)
 {
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "only glibc keeps freed pages below the top of its heap";
@@ -61,7 +64,28 @@ TEST(MemoryTrim, ReturnsPagesFreedBelowALiveBlock)
 #endif
 }
 
-TEST(MemoryTrim, TrimmerRunsOnItsIntervalAndStopsAtOnce)
+// A frame-sized buffer allocated, freed and allocated again (what a display's animation does
+// many times a second) must leave nothing resident once freed.
+TEST(HeapPolicy, LargeBlocksLeaveNothingBehindWhenFreed)
+{
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "only glibc moves large blocks into its heap after a free";
+#else
+    ASSERT_TRUE(mapLargeBlocksApart(256 * 1024));
+    constexpr std::size_t kFrame = 1920 * 1080 * 4;
+    const long before = residentKiB();
+    for (int i = 0; i < 4; ++i) {
+        char* frame = static_cast<char*>(std::malloc(kFrame));
+        std::memset(frame, 0x5a, kFrame);
+        g_sink = frame;
+        std::free(g_sink);
+    }
+    const long after = residentKiB();
+    EXPECT_LT(after - before, 2 * 1024) << "before " << before << " KiB, after " << after << " KiB";
+#endif
+}
+
+TEST(HeapPolicy, TrimmerRunsOnItsIntervalAndStopsAtOnce)
 {
     {
         MemoryTrimmer trimmer(10ms);

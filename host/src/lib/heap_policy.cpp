@@ -1,10 +1,21 @@
-#include "lib/memory_trim.h"
+#include "lib/heap_policy.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace vexal {
+
+bool mapLargeBlocksApart(std::size_t bytes)
+{
+#if defined(__GLIBC__)
+    // Setting the threshold also turns off its adjustment on free.
+    return mallopt(M_MMAP_THRESHOLD, int(bytes)) == 1;
+#else
+    (void)bytes;
+    return false;
+#endif
+}
 
 bool trimFreedMemory()
 {
