@@ -62,14 +62,15 @@ try {
 
   const signature = (page) => page.evaluate(() => [...document.querySelectorAll('.ball')].map((b) => b.textContent).join(','));
   const t0 = Date.now();
-  // Rounds the server draws while the displays run, counted by the id of its latest game.
+  // Rounds the server draws while the displays run, from the round number of its latest game.
   let drawn = 0;
-  let latestId = null;
+  let firstRound = null;
   const countRounds = async () => {
     const [game] = (await server.get('/games?limit=1', token).catch(() => null)) ?? [];
-    if (!game) return;
-    if (latestId !== null && game.id !== latestId) drawn++;
-    latestId = game.id;
+    const round = Number(game?.round);
+    if (!Number.isFinite(round)) return;
+    if (firstRound === null) firstRound = round;
+    drawn = round - firstRound;
   };
   const kinds = [];
   const sumKinds = (list) => list.reduce((a, k) => { for (const [n, v] of Object.entries(k)) a[n] = (a[n] ?? 0) + v; return a; }, {});
