@@ -16,9 +16,9 @@ export function userDirs(base) {
   return dirs;
 }
 
-export async function startApp({ dirs = userDirs(), env = {} } = {}) {
+export async function startApp({ dirs = userDirs(), env = {}, bin = APP } = {}) {
   const port = await freePort();
-  const proc = spawn(APP, [], {
+  const proc = spawn(bin, [], {
     stdio: ['ignore', 'pipe', 'pipe'],
     env: {
       ...process.env,
