@@ -1,5 +1,6 @@
 // The default application builder over Qt WebEngine.
 #include "config/page_origin.h"
+#include "shell/qt_render_path.h"
 #include "shell/qt_scheme.h"
 #include "shell/qt_shell.h"
 #include "shell/shell.h"
@@ -17,6 +18,7 @@ public:
         registerPageScheme(config::pageScheme().toUtf8());
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         app_ = std::make_unique<QApplication>(argc, argv);
+        chooseSceneRendererForThisMachine();
     }
 
     ~QtAppBuilder() override {

@@ -1,0 +1,22 @@
+#pragma once
+// How the windows draw the web content they receive. Where OpenGL is a software rasterizer
+// (Mesa's llvmpipe on a machine without a GPU driver, Windows' GDI fallback) the page frames
+// are already composited on the CPU; drawing them again through software OpenGL costs a texture
+// upload and a full-window rasterisation per frame on the UI thread, which then falls behind
+// (frames, network replies, timers). Qt Quick's software renderer draws the same frames with a
+// plain image copy. With a real GPU the default (hardware) path stays.
+#include <optional>
+#include <string_view>
+
+namespace vexal::shell {
+
+enum class SceneRenderer { Default, Software };
+
+// True for the renderer strings of OpenGL implementations that rasterise on the CPU.
+bool isSoftwareRasterizer(std::string_view glRenderer);
+
+// `requested`: the QT_QUICK_BACKEND value when set (Qt then follows it and so do we);
+// `glRenderer`: GL_RENDERER of a probe context, nullopt when no OpenGL context could be made.
+SceneRenderer chooseSceneRenderer(std::optional<std::string_view> requested, std::optional<std::string_view> glRenderer);
+
+}  // namespace vexal::shell
