@@ -39,14 +39,11 @@ std::optional<std::string> probeGlRenderer() {
 }  // namespace
 
 void chooseSceneRendererForThisMachine() {
-    // With QT_QUICK_BACKEND set Qt follows it and there is nothing to probe.
     const QByteArray requested = qgetenv("QT_QUICK_BACKEND");
-    const std::optional<std::string> renderer = requested.isEmpty() ? probeGlRenderer() : std::nullopt;
-    const auto asView = [](const std::string& s) { return std::optional<std::string_view>(s); };
-    const std::string requestedText = requested.toStdString();
-    const SceneRenderer choice = chooseSceneRenderer(requested.isEmpty() ? std::nullopt : asView(requestedText),
-                                                     renderer ? asView(*renderer) : std::nullopt);
-    if (choice == SceneRenderer::Software) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (!requested.isEmpty()) return;  // Qt follows the variable on its own
+    const std::optional<std::string> renderer = probeGlRenderer();
+    if (chooseSceneRenderer(std::nullopt, renderer ? std::optional<std::string_view>(*renderer) : std::nullopt) == SceneRenderer::Software)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 }  // namespace vexal::shell
