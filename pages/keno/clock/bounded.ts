@@ -21,3 +21,24 @@ export function bounded<T>(promise: Promise<T>, ms: number): Promise<T> {
     );
   });
 }
+
+/** One time limit shared by several awaited steps: each raced against it rejects with TimedOut once it passes. */
+export class Deadline {
+  private readonly timer: ReturnType<typeof setTimeout>;
+  private readonly passed: Promise<never>;
+
+  constructor(ms: number) {
+    let fail!: (e: Error) => void;
+    this.passed = new Promise<never>((_, reject) => (fail = reject));
+    this.passed.catch(() => undefined);
+    this.timer = setTimeout(() => fail(new TimedOut()), ms);
+  }
+
+  race<T>(promise: Promise<T>): Promise<T> {
+    return Promise.race([promise, this.passed]);
+  }
+
+  clear(): void {
+    clearTimeout(this.timer);
+  }
+}

@@ -2,26 +2,29 @@ import { createEffect, createSignal, onCleanup, type Accessor } from 'solid-js';
 import { useDisplayQueryClient } from '../data/context';
 import { createQueryData } from '../data/createQueryData';
 import type { Game } from '../data/models';
-import { GAME_PENDING, OFFSET } from '../data/queryClient';
-import { RoundClock } from './roundClock';
+import { drawGateOf, GAME_PENDING, OFFSET } from '../data/queryClient';
+import { RoundClock, type ClockEvent } from './roundClock';
 import { INITIAL_TIMER } from './tick';
 
 export interface RoundClockView {
   /** Minutes and seconds left, as "04:00". */
   timer: Accessor<string>;
+  /** The clock itself, for whoever checks what it holds. */
+  clock: RoundClock;
 }
 
 /** One round clock for one consumer; `sync` marks the one that drives the draw cycle. */
-export function createRoundClock(sync = false): RoundClockView {
+export function createRoundClock(sync = false, onEvent?: (e: ClockEvent) => void): RoundClockView {
   const client = useDisplayQueryClient();
   const pending = createQueryData<Game | null>(GAME_PENDING, null);
   const offset = createQueryData<number>(OFFSET, 0);
   const [timer, setTimer] = createSignal(INITIAL_TIMER);
-  const clock = new RoundClock({ sync, client, offset, onTimer: setTimer });
+  const gate = sync ? drawGateOf(client) : undefined;
+  const clock = new RoundClock({ sync, client, offset, onTimer: setTimer, gate, onEvent });
   createEffect(() => {
     const game = pending();
     if (game) clock.receivePending(game);
   });
   onCleanup(() => clock.dispose());
-  return { timer };
+  return { timer, clock };
 }

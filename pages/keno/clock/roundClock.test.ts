@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { QueryClient } from '@tanstack/solid-query';
 import { createComputed } from 'solid-js';
 import { installFakeHost, type FakeHost } from '@shared/host/fake';
-import { createDisplayQueryClient, GAME_PENDING } from '../data/queryClient';
+import { createDisplayQueryClient, GAME_PENDING, GAMES, LAST_GAME } from '../data/queryClient';
 import { useClub, useHistory, useJackpot, useLastGame } from '../data/readers';
 import type { LastGame } from '../data/models';
 import { FakeServer, game } from '../testing/fakeServer';
@@ -185,25 +185,34 @@ describe('draw cycle', () => {
     ]);
   });
 
-  it('on a failed post-draw fetch refreshes the pending game at once and sets no flag, history or follow-up', async () => {
+  it('tries a failing post-draw fetch again after 1 s, 2 s and 4 s, then refreshes the pending game and sets no flag, history or follow-up', async () => {
     const page = await reachDraw();
     const shown = page.last();
     server.games = new Error('Error desconocido');
     server.pending = game('g2', { endedAt: at(250_000) });
     const log = logCacheOperations(client);
     await vi.advanceTimersByTimeAsync(3000);
-    expect(log).toEqual(['fetchQuery last_game', 'refetchQueries game_pending']);
+    expect(log).toEqual(['fetchQuery last_game']);
+    await vi.advanceTimersByTimeAsync(7000);
+    expect(log).toEqual([...Array(4).fill('fetchQuery last_game'), 'refetchQueries game_pending']);
     await vi.advanceTimersByTimeAsync(20_000);
-    expect(log).toEqual(['fetchQuery last_game', 'refetchQueries game_pending']);
+    expect(log).toEqual([...Array(4).fill('fetchQuery last_game'), 'refetchQueries game_pending']);
     expect(page.last()).toBe(shown);
     expect(page.lead.timer()).toMatch(/^03:/);
   });
 
-  it('animates nothing when the post-draw fetch returns the game already shown', async () => {
-    const page = await reachDraw();
-    const shown = page.last().game;
-    await vi.advanceTimersByTimeAsync(3000);
-    expect(page.last().game).toBe(shown);
+  it('asks again for a draw published late, and animates it once it is there', async () => {
+    server.pending = game('g1', { endedAt: at(1500) });
+    server.games = [game('g0', { balls: [9, 1] })]; // g1 not drawn yet
+    const page = mountPage();
+    await flush();
+    await vi.advanceTimersByTimeAsync(1000);
+    const shown = page.last();
+    await vi.advanceTimersByTimeAsync(3000 + 1);
+    expect(page.last()).toBe(shown);
+    server.games = [game('g1', { balls: [70, 3, 41] }), game('g0', { balls: [9, 1] })];
+    await vi.advanceTimersByTimeAsync(1000 + 1);
+    expect(page.last()).toMatchObject({ game: { id: 'g1' }, animation: true });
   });
 
   it('never shows the newly drawn game without the flag', async () => {
@@ -243,6 +252,52 @@ describe('draw cycle', () => {
   });
 });
 
+describe('event orders around a draw', () => {
+  async function atZero(games = [game('g0', { balls: [9, 1] })]) {
+    server.pending = game('g1', { endedAt: at(1500) });
+    server.games = games;
+    const page = mountPage();
+    await flush();
+    await vi.advanceTimersByTimeAsync(1000); // the tick that shows "00:00"
+    return page;
+  }
+
+  it.each([
+    ['1.5 s after "00:00"', 1500],
+    ['while the drawn game is on the board, before the follow-up', 3000 + 8000],
+  ])('a pending game with a new id picked up %s is counted to once the draw cycle ends', async (_, after) => {
+    const page = await atZero([game('g1', { balls: [70, 3] }), game('g0', { balls: [9, 1] })]);
+    server.pending = game('g2', { endedAt: at(90_000) });
+    await vi.advanceTimersByTimeAsync(after);
+    void client.refetchQueries({ queryKey: GAME_PENDING, exact: true });
+    await vi.advanceTimersByTimeAsync(3000 + 18_000 + 1000 - after); // past the follow-up, which finds g2 again
+    expect(page.lead.clock.inspect()).toMatchObject({ state: 'counting', pendingId: 'g2', ticking: true });
+    const shown = page.lead.timer();
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(page.lead.timer()).not.toBe(shown);
+    expect(page.lead.timer()).toBe(page.history.timer());
+  });
+
+  it('keeps a draw that a refetch finds after "00:00" off the board until its draw cycle animates it', async () => {
+    const seen: LastGame[] = [];
+    const page = await atZero();
+    mount(() => {
+      const last = useLastGame();
+      createComputed(() => seen.push(last()));
+    });
+    server.games = [game('g1', { balls: [7, 8] }), game('g0', { balls: [9, 1] })];
+    // The page's own refetches in the seconds before the post-draw sequence.
+    await client.refetchQueries({ queryKey: LAST_GAME, exact: true });
+    await client.refetchQueries({ queryKey: GAMES, exact: true });
+    await flush();
+    expect(page.last().game.id).toBe('g0');
+    expect(page.games()).toEqual([]);
+    await vi.advanceTimersByTimeAsync(3000 + 20);
+    expect(page.last()).toMatchObject({ game: { id: 'g1' }, animation: true });
+    expect(seen.filter((e) => e.game.id === 'g1').every((e) => e.animation)).toBe(true);
+  });
+});
+
 describe('self-healing', () => {
   it('polls the pending game every 5 s while stalled, one request at a time, and counts again on a new id', async () => {
     server.pending = game('g1', { endedAt: at(1500) });
@@ -278,6 +333,7 @@ describe('self-healing', () => {
 
   it('drops a pending-game request that hangs while stalled and asks again', async () => {
     server.pending = game('g1', { endedAt: at(1500) });
+    server.games = [game('g1', { balls: [1] })];
     mountPage();
     await flush();
     await vi.advanceTimersByTimeAsync(1000 + 3000 + 18_000);
@@ -294,6 +350,7 @@ describe('self-healing', () => {
 
   it('a follow-up whose pending-game fetch hangs still refreshes the rest and ends stalled, then polls', async () => {
     server.pending = game('g1', { endedAt: at(1500) });
+    server.games = [game('g1', { balls: [1] })];
     const page = mountPage();
     await flush();
     await vi.advanceTimersByTimeAsync(1000 + 3000 + 1);

@@ -1,9 +1,17 @@
 // The round clock: counts down to the pending game's draw time once a second and, for the
 // draw-leading instance, drives the draw cycle through the display's query cache.
+//
+// What holds whatever order timers, fetch answers, retries and the cache's own refetches
+// (page shown again, network back) come in:
+//  - the leading clock has a live ticker whenever it holds a pending game that is not the
+//    last one it drew (ticker() below is the one place that decides);
+//  - one draw timer at most, and one post-draw sequence per game counted to;
+//  - the game counted to reaches the board only through its post-draw sequence (DrawGate).
 import type { QueryClient } from '@tanstack/solid-query';
+import type { DrawGate } from '../data/drawGate';
 import type { Game, LastGame } from '../data/models';
-import { CLUB, GAME_PENDING, GAMES, JACKPOT, LAST_GAME, OFFSET } from '../data/queryClient';
-import { bounded, TimedOut } from './bounded';
+import { CLUB, GAME_PENDING, GAMES, JACKPOT, LAST_GAME, OFFSET, retryDelay } from '../data/queryClient';
+import { bounded, Deadline, TimedOut } from './bounded';
 import { countdown, FOLLOW_UP_DELAY_MS, POST_DRAW_DELAY_MS, remainingMs, TICK_MS } from './tick';
 
 export type ClockState = 'waiting' | 'counting' | 'due' | 'drawing' | 'settling' | 'stalled';
@@ -14,6 +22,15 @@ export const STEP_BOUND_MS = 30_000;
 export const PENDING_POLL_MS = 5_000;
 /** A pending-game fetch seen running this long while the clock needs it is taken as hung. */
 export const HUNG_FETCH_MS = STEP_BOUND_MS;
+/** The post-draw fetch is tried again this often (1 s, 2 s, 4 s) while the draw is not in the answer. */
+export const DRAW_FETCH_RETRIES = 3;
+
+/** What the draw cycle does, for whoever watches it (tests, diagnostics). */
+export type ClockEvent =
+  | { type: 'state'; state: ClockState }
+  | { type: 'post-draw'; gameId: string }
+  | { type: 'draw-fetch'; gameId: string; outcome: 'drawn' | 'not yet' | 'failed' }
+  | { type: 'follow-up' };
 
 export interface RoundClockOptions {
   /** True for the one clock that drives the draw cycle. */
@@ -22,23 +39,46 @@ export interface RoundClockOptions {
   /** Latest clock offset in ms (local clock minus reference clock). */
   offset: () => number;
   onTimer: (text: string) => void;
+  /** The page's draw gate; the leading clock holds in it the games it has yet to draw. */
+  gate?: DrawGate;
+  onEvent?: (e: ClockEvent) => void;
   now?: () => number;
 }
 
 export class RoundClock {
-  state: ClockState = 'waiting';
+  private current: ClockState = 'waiting';
   private pending: Game | null = null;
+  /** The game the last draw cycle was for. */
+  private drawnId: string | null = null;
   private ticker: ReturnType<typeof setInterval> | null = null;
   private drawTimer: ReturnType<typeof setTimeout> | null = null;
+  private readonly waits = new Set<() => void>();
   private poller: ReturnType<typeof setInterval> | null = null;
-  private drawnId: string | null = null;
   private busySince: number | null = null;
   private disposed = false;
   private readonly now: () => number;
 
   constructor(private readonly opts: RoundClockOptions) {
     this.now = opts.now ?? Date.now;
-    if (opts.sync) this.poller = setInterval(() => this.poll(), PENDING_POLL_MS);
+    if (opts.sync) {
+      this.poller = setInterval(() => this.poll(), PENDING_POLL_MS);
+      opts.gate?.setHolder(() => this.heldIds());
+    }
+  }
+
+  get state(): ClockState {
+    return this.current;
+  }
+
+  /** For invariant checks: what the clock holds right now. */
+  inspect(): { state: ClockState; pendingId: string | null; drawnId: string | null; ticking: boolean; drawTimer: boolean } {
+    return {
+      state: this.current,
+      pendingId: this.pending?.id ?? null,
+      drawnId: this.drawnId,
+      ticking: this.ticker !== null,
+      drawTimer: this.drawTimer !== null,
+    };
   }
 
   /** Takes up a pending game unless it is the one already counted to (same id). */
@@ -46,19 +86,20 @@ export class RoundClock {
     if (this.disposed) return;
     if (this.pending && this.pending.id === game.id) return;
     this.pending = game;
-    this.stopTicker();
-    this.ticker = setInterval(() => this.tick(), TICK_MS);
     // During a draw cycle the cycle decides where the clock goes once it is done.
-    if (this.state === 'waiting' || this.state === 'counting' || this.state === 'stalled') this.state = 'counting';
+    if (this.current === 'waiting' || this.current === 'counting' || this.current === 'stalled') this.setState('counting');
+    // A new game always gets a ticker of its own, started now.
+    this.stopTicker();
+    this.syncTicker();
   }
 
   tick(): void {
     if (!this.pending) return;
     const { text, due } = countdown(remainingMs(this.pending.endedAt, this.now(), this.opts.offset()));
     if (text !== null) this.opts.onTimer(text);
-    if (due && this.opts.sync && this.state === 'counting') {
-      this.state = 'due';
+    if (due && this.opts.sync && this.current === 'counting') {
       this.drawnId = this.pending.id;
+      this.setState('due');
       this.drawTimer = setTimeout(() => void this.postDraw(), POST_DRAW_DELAY_MS);
     }
   }
@@ -69,6 +110,30 @@ export class RoundClock {
     if (this.drawTimer !== null) clearTimeout(this.drawTimer);
     if (this.poller !== null) clearInterval(this.poller);
     this.drawTimer = this.poller = null;
+    for (const cancel of [...this.waits]) cancel();
+    if (this.opts.sync) this.opts.gate?.setHolder(null);
+  }
+
+  private setState(state: ClockState): void {
+    if (state === this.current) return;
+    this.current = state;
+    this.opts.onEvent?.({ type: 'state', state });
+  }
+
+  /**
+   * Whether the clock should be ticking. Every clock ticks while it has a pending game; the
+   * leading clock rests only between the draw of the game it counted to and the next game.
+   */
+  private wantsTicker(): boolean {
+    if (!this.pending || this.disposed) return false;
+    if (!this.opts.sync || this.pending.id !== this.drawnId) return true;
+    return this.current === 'counting' || this.current === 'due';
+  }
+
+  private syncTicker(): void {
+    const wants = this.wantsTicker();
+    if (wants && this.ticker === null) this.ticker = setInterval(() => this.tick(), TICK_MS);
+    else if (!wants) this.stopTicker();
   }
 
   private stopTicker(): void {
@@ -76,33 +141,78 @@ export class RoundClock {
     this.ticker = null;
   }
 
+  /** Games the board must not show before their draw: the one counted to and the one being drawn. */
+  private heldIds(): string[] {
+    const ids: string[] = [];
+    if (this.pending) ids.push(this.pending.id);
+    if (this.drawnId !== null && (this.current === 'due' || this.current === 'drawing')) ids.push(this.drawnId);
+    return ids;
+  }
+
   private async postDraw(): Promise<void> {
     const { client } = this.opts;
     this.drawTimer = null;
-    this.stopTicker();
-    this.state = 'drawing';
-    let entry: LastGame;
-    try {
-      entry = await bounded(client.fetchQuery<LastGame>({ queryKey: LAST_GAME, retry: false }), STEP_BOUND_MS);
-    } catch (e) {
-      // A fetch that hangs would be joined by the next draw's fetch: drop it.
-      if (e instanceof TimedOut) void client.cancelQueries({ queryKey: LAST_GAME, exact: true });
-      if (this.disposed) return;
+    const drawnId = this.drawnId ?? '';
+    this.setState('drawing');
+    this.syncTicker();
+    this.opts.onEvent?.({ type: 'post-draw', gameId: drawnId });
+    const entry = await this.fetchDraw(drawnId);
+    if (this.disposed) return;
+    if (entry === null) {
       await this.refreshPending();
       this.settle();
       return;
     }
-    if (this.disposed) return;
     // Readers are told after this continuation, so they see the game and the flag together.
     client.setQueryData<LastGame>(LAST_GAME, { game: { ...entry.game }, animation: true });
     void client.invalidateQueries({ queryKey: GAMES, exact: true });
-    this.state = 'settling';
+    this.setState('settling');
+    this.syncTicker();
     this.drawTimer = setTimeout(() => void this.followUp(), FOLLOW_UP_DELAY_MS);
+  }
+
+  /**
+   * Asks for the games list until it holds the draw: a newer game than the board shows, or
+   * the game counted to. A draw published a few seconds late, or an answer that fails, is
+   * asked for again after 1 s, 2 s and 4 s, all within STEP_BOUND_MS. Returns the last
+   * answer (which may be the game already shown), or null when every try failed.
+   */
+  private async fetchDraw(drawnId: string): Promise<LastGame | null> {
+    const { client, gate } = this.opts;
+    const shownId = client.getQueryData<LastGame>(LAST_GAME)?.game.id ?? '';
+    const deadline = new Deadline(STEP_BOUND_MS);
+    const fetchOnce = () => client.fetchQuery<LastGame>({ queryKey: LAST_GAME, retry: false });
+    let answer: LastGame | null = null;
+    try {
+      for (let attempt = 0; ; attempt++) {
+        try {
+          answer = await deadline.race(gate ? gate.reveal(fetchOnce) : fetchOnce());
+          const drawn = answer.game.id === drawnId || answer.game.id !== shownId;
+          this.opts.onEvent?.({ type: 'draw-fetch', gameId: answer.game.id, outcome: drawn ? 'drawn' : 'not yet' });
+          if (drawn) return answer;
+        } catch (e) {
+          this.opts.onEvent?.({ type: 'draw-fetch', gameId: '', outcome: 'failed' });
+          // A fetch that hangs would be joined by the next try: drop it.
+          if (e instanceof TimedOut) {
+            void client.cancelQueries({ queryKey: LAST_GAME, exact: true });
+            return answer;
+          }
+        }
+        if (attempt >= DRAW_FETCH_RETRIES || this.disposed) return answer;
+        await deadline.race(this.wait(retryDelay(attempt)));
+        if (this.disposed) return answer;
+      }
+    } catch {
+      return answer; // the deadline passed while waiting between tries
+    } finally {
+      deadline.clear();
+    }
   }
 
   private async followUp(): Promise<void> {
     const { client } = this.opts;
     this.drawTimer = null;
+    this.opts.onEvent?.({ type: 'follow-up' });
     await this.refreshPending();
     if (this.disposed) return;
     void client.invalidateQueries({ queryKey: CLUB, exact: true });
@@ -125,7 +235,21 @@ export class RoundClock {
   private settle(): void {
     const latest = this.opts.client.getQueryData<Game>(GAME_PENDING);
     if (latest) this.receivePending(latest);
-    this.state = this.pending !== null && this.pending.id !== this.drawnId ? 'counting' : 'stalled';
+    this.setState(this.pending !== null && this.pending.id !== this.drawnId ? 'counting' : 'stalled');
+    this.syncTicker();
+  }
+
+  /** A pause inside the draw cycle that ends early (and resolves) when the clock goes away. */
+  private wait(ms: number): Promise<void> {
+    return new Promise((resolve) => {
+      const done = () => {
+        clearTimeout(timer);
+        this.waits.delete(done);
+        resolve();
+      };
+      const timer = setTimeout(done, ms);
+      this.waits.add(done);
+    });
   }
 
   /**
@@ -136,7 +260,7 @@ export class RoundClock {
     const { client } = this.opts;
     const query = client.getQueryCache().find({ queryKey: GAME_PENDING, exact: true });
     if (!query || this.disposed) return;
-    if (this.state !== 'stalled' && query.state.data !== undefined) {
+    if (this.current !== 'stalled' && query.state.data !== undefined) {
       this.busySince = null;
       return;
     }

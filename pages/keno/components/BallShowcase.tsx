@@ -1,29 +1,26 @@
-import { createEffect, For, on, onCleanup, untrack, type JSX } from 'solid-js';
+import { createEffect, For, on, onCleanup, type JSX } from 'solid-js';
 import logo from '../../assets/logo_norvik.png';
 import { AnimationRun, useAnimator } from '../animation/animator';
+import { useDrawRun } from '../animation/drawRun';
 import { showcaseSteps } from '../animation/schedule';
 import { createRoundClock } from '../clock/createRoundClock';
-import { useLastGame } from '../data/readers';
 import { progressWidth } from '../look/progress';
 
 /** The round's progress bar over a stage where each drawn ball pops up in turn. */
 export function BallShowcase(): JSX.Element {
-  const last = useLastGame();
+  const draw = useDrawRun();
   const { timer } = createRoundClock(false);
   const run = new AnimationRun(useAnimator());
   let stage!: HTMLDivElement;
 
   createEffect(
-    on(
-      () => last().game.balls,
-      () => {
-        run.undo(); // back to the styled state: every ball hidden
-        const balls = stage.querySelectorAll<HTMLElement>('.showcase-ball');
-        for (const step of showcaseSteps(balls.length, untrack(last).animation)) {
-          run.play(balls[step.index], step.keyframes, step.options);
-        }
-      },
-    ),
+    on(draw, ({ animate }) => {
+      run.undo(); // back to the styled state: every ball hidden
+      const balls = stage.querySelectorAll<HTMLElement>('.showcase-ball');
+      for (const step of showcaseSteps(balls.length, animate)) {
+        run.play(balls[step.index], step.keyframes, step.options);
+      }
+    }),
   );
   onCleanup(() => run.undo());
 
@@ -38,7 +35,7 @@ export function BallShowcase(): JSX.Element {
       </div>
       <div ref={stage} class="relative flex min-h-0 flex-1 items-center justify-center overflow-hidden">
         <img src={logo} alt="" class="w-4/5" draggable={false} />
-        <For each={last().game.balls}>
+        <For each={draw().game.balls}>
           {(n) => (
             <div class="showcase-ball">
               <span class="showcase-number">{n}</span>

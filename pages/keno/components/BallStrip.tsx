@@ -1,39 +1,36 @@
-import { createEffect, For, on, onCleanup, untrack, type JSX } from 'solid-js';
+import { createEffect, For, on, onCleanup, type JSX } from 'solid-js';
 import { AnimationRun, useAnimator } from '../animation/animator';
+import { useDrawRun } from '../animation/drawRun';
 import { stripSteps } from '../animation/schedule';
 import { createRoundClock } from '../clock/createRoundClock';
-import { useLastGame } from '../data/readers';
 
 /** The row of drawn balls under the header, with the countdown of the draw-leading clock. */
 export function BallStrip(): JSX.Element {
-  const last = useLastGame();
+  const draw = useDrawRun();
   const { timer } = createRoundClock(true);
   const run = new AnimationRun(useAnimator());
   let area!: HTMLDivElement;
 
   createEffect(
-    on(
-      () => last().game,
-      () => {
-        run.undo();
-        const balls = area.querySelectorAll<HTMLElement>('.ball');
-        if (balls.length === 0) return;
-        // The balls are positioned freely, so the area takes its height from them.
-        const ball = balls[0].getBoundingClientRect();
-        area.style.height = `${ball.height}px`;
-        const width = area.getBoundingClientRect().width;
-        for (const step of stripSteps(balls.length, width, ball.width, untrack(last).animation)) {
-          run.play(balls[step.index], step.keyframes, step.options);
-        }
-      },
-    ),
+    on(draw, ({ animate }) => {
+      run.undo();
+      const balls = area.querySelectorAll<HTMLElement>('.ball');
+      if (balls.length === 0) return;
+      // The balls are positioned freely, so the area takes its height from them.
+      const ball = balls[0].getBoundingClientRect();
+      area.style.height = `${ball.height}px`;
+      const width = area.getBoundingClientRect().width;
+      for (const step of stripSteps(balls.length, width, ball.width, animate)) {
+        run.play(balls[step.index], step.keyframes, step.options);
+      }
+    }),
   );
   onCleanup(() => run.undo());
 
   return (
     <div class="flex w-full items-stretch">
       <div ref={area} class="relative flex-1" data-testid="ball-area">
-        <For each={last().game.balls}>
+        <For each={draw().game.balls}>
           {(n) => (
             <div class="ball">
               <span class="ball-number">{n}</span>

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen } from '@solidjs/testing-library';
-import type { QueryClient } from '@tanstack/solid-query';
+import { onlineManager, type QueryClient } from '@tanstack/solid-query';
 import { installFakeHost } from '@shared/host/fake';
 import { AnimatorContext } from '../animation/animator';
 import { EASE_OUT_QUAD } from '../animation/curves';
@@ -153,6 +153,56 @@ describe('a drawn game (flag on)', () => {
   });
 });
 
+describe('a draw and the refetches around it', () => {
+  const T0 = Date.parse('2025-03-01T12:00:00Z');
+  const at = (ms: number) => new Date(T0 + ms).toISOString();
+  let unmount: () => void;
+  beforeEach(() => {
+    // The page's own refetch triggers (network back, page shown again), as main.tsx sets them up.
+    client.mount();
+    unmount = () => client.unmount();
+  });
+  afterEach(() => {
+    unmount();
+    onlineManager.setOnline(true);
+  });
+
+  it('the post-draw fetch returning the game already on the board animates nothing', async () => {
+    server.games = [game('g1', { balls: [4, 5] })];
+    show();
+    await settle();
+    const slid = [...anim.all];
+    expect(slid.map(numberOf)).toEqual([4, 5, 4, 5]); // strip and board, final state
+    // The pending game's retry brings that same game; its draw cycle finds it on the board already.
+    server.pending = game('g1', { endedAt: at(1500) });
+    await vi.advanceTimersByTimeAsync(6000);
+    expect(client.getQueryData<LastGame>(LAST_GAME)).toMatchObject({ game: { id: 'g1' }, animation: true });
+    expect(anim.all).toEqual(slid);
+    expect(slid.every((r) => !r.cancelled)).toBe(true);
+  });
+
+  it.each([
+    ['the network comes back', () => (window.dispatchEvent(new Event('offline')), window.dispatchEvent(new Event('online')))],
+    ['the page is shown again', () => document.dispatchEvent(new Event('visibilitychange', { bubbles: true }))],
+  ])('a refetch of the game being drawn when %s neither replays nor cuts the draw short', async (_, trigger) => {
+    server.pending = game('g1', { endedAt: at(1500) });
+    server.games = [game('g0', { balls: [1, 2] })];
+    show();
+    await settle();
+    server.games = [game('g1', { balls: [7, 8, 9] }), game('g0', { balls: [1, 2] })];
+    await vi.advanceTimersByTimeAsync(1000 + 3000 + 100);
+    const drawn = anim.live('.ball');
+    expect(drawn.map((r) => r.options.delay)).toEqual([0, 1000, 2000]);
+    const count = anim.all.length;
+    const asked = server.count('games');
+    trigger();
+    await settle();
+    expect(server.count('games')).toBeGreaterThan(asked);
+    expect(anim.all.length).toBe(count);
+    expect(drawn.every((r) => !r.cancelled)).toBe(true);
+  });
+});
+
 describe('jackpot', () => {
   it('shows the club amount in the meter', async () => {
     server.club = club({ jackpot: { min: 50000, max: 250000, value: 37500 } });
@@ -161,6 +211,16 @@ describe('jackpot', () => {
     expect(texts('[data-testid="amount"] > span')).toEqual(['3', '7', ',', '5', '0', '0']);
     const bars = screen.getAllByTestId('segment').map((s) => (s.firstElementChild as HTMLElement).style.width);
     expect(bars).toEqual(['100%', '100%', '100%', '100%', '100%', '100%', '100%', '50%', '0%', '0%']);
+  });
+
+  it('a club record without its jackpot leaves the meter at its amount and the rest of the page updating', async () => {
+    server.club = { ...club(), jackpot: undefined } as never;
+    server.games = [game('g1', { balls: [9, 4] })];
+    show();
+    await settle();
+    expect(texts('[data-testid="amount"] > span')).toEqual(['0', '0', '0', '0', '0', '0']);
+    expect(texts('.ball')).toEqual(['9', '4']);
+    expect(screen.getByTestId('round').textContent).toBe('R-g1');
   });
 
   it('announces a winning ticket with the balls, amount and coupon for 15 s', async () => {
@@ -186,15 +246,15 @@ describe('input', () => {
     ['contextmenu', () => new MouseEvent('contextmenu', { bubbles: true, cancelable: true })],
     ['mousedown', () => new MouseEvent('mousedown', { bubbles: true, cancelable: true })],
     ['wheel', () => new WheelEvent('wheel', { bubbles: true, cancelable: true })],
-  ])('%s does nothing', (_, make) => {
+  ])('%s does nothing', (type, make) => {
     const stop = ignoreInput(document);
     const reached = vi.fn();
-    document.body.addEventListener('keydown', reached);
-    document.body.addEventListener('mousedown', reached);
+    document.body.addEventListener(type, reached);
     const e = make();
     document.body.dispatchEvent(e);
     expect(e.defaultPrevented).toBe(true);
     expect(reached).not.toHaveBeenCalled();
+    document.body.removeEventListener(type, reached);
     stop();
   });
 });

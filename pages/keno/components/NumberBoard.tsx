@@ -1,13 +1,13 @@
-import { createEffect, For, on, onCleanup, untrack, type JSX } from 'solid-js';
+import { createEffect, For, on, onCleanup, type JSX } from 'solid-js';
 import { AnimationRun, useAnimator } from '../animation/animator';
+import { useDrawRun } from '../animation/drawRun';
 import { boardSteps } from '../animation/schedule';
-import { useLastGame } from '../data/readers';
 
 const NUMBERS = Array.from({ length: 80 }, (_, i) => i + 1);
 
 /** The 80 numbers, 8 rows of 10; the last game's numbers light up. */
 export function NumberBoard(): JSX.Element {
-  const last = useLastGame();
+  const draw = useDrawRun();
   const run = new AnimationRun(useAnimator());
   let grid!: HTMLDivElement;
 
@@ -17,16 +17,13 @@ export function NumberBoard(): JSX.Element {
   };
 
   createEffect(
-    on(
-      () => last().game,
-      (game) => {
-        run.undo();
-        for (const step of boardSteps(game.balls.length, untrack(last).animation)) {
-          const cell = cellOf(game.balls[step.index]);
-          if (cell) run.play(cell, step.keyframes, step.options);
-        }
-      },
-    ),
+    on(draw, ({ game, animate }) => {
+      run.undo();
+      for (const step of boardSteps(game.balls.length, animate)) {
+        const cell = cellOf(game.balls[step.index]);
+        if (cell) run.play(cell, step.keyframes, step.options);
+      }
+    }),
   );
   onCleanup(() => run.undo());
 

@@ -54,9 +54,20 @@ describe('games list selections', () => {
     expect(list[1].balls).toEqual([73, 5, 40, 9]);
   });
 
-  it('an answer without a body gives the default game and fails the history', () => {
-    expect(lastGameOf({} as never)).toEqual(DEFAULT_LAST_GAME);
-    expect(() => historyOf({} as never)).toThrow();
+  it.each([
+    ['a body-less answer (an empty object)', {}],
+    ['null', null],
+    ['a list with a game without balls', [{ id: 'a' }]],
+    ['a list with something that is no game', ['a']],
+  ])('%s fails both fetches, so the last good data stays', (_, answer) => {
+    expect(() => lastGameOf(answer)).toThrow('Error en la solicitud');
+    expect(() => historyOf(answer)).toThrow('Error en la solicitud');
+  });
+
+  it('an empty list keeps a game already shown, and gives the default game before any', () => {
+    const shown = { game: game('a', { balls: [1] }), animation: false };
+    expect(lastGameOf([], shown)).toBe(shown);
+    expect(lastGameOf([], DEFAULT_LAST_GAME)).toEqual(DEFAULT_LAST_GAME);
   });
 });
 
@@ -104,6 +115,29 @@ describe('readers', () => {
     setOn(true);
     await flush();
     expect(server.count('club')).toBe(1);
+  });
+});
+
+describe('club record', () => {
+  it.each([
+    ['no jackpot', { jackpot: undefined }],
+    ['a jackpot that is no object', { jackpot: 'x' }],
+    ['a jackpot without its amount', { jackpot: { min: 50000 } }],
+  ])('with %s keeps the amount last shown', async (_, over) => {
+    server.club = club({ jackpot: { min: 50000, max: 250000, value: 4321 } });
+    const shown = mount(() => useClub());
+    await flush();
+    server.club = { ...club({ name: 'Renamed' }), ...over } as never;
+    await client.refetchQueries({ queryKey: CLUB });
+    await flush();
+    expect(shown()).toMatchObject({ name: 'Renamed', jackpot: { value: 4321 } });
+  });
+
+  it('with no jackpot before any gives the default amount', async () => {
+    server.club = { ...club(), jackpot: undefined } as never;
+    const shown = mount(() => useClub());
+    await flush();
+    expect(shown().jackpot).toEqual(DEFAULT_CLUB.jackpot);
   });
 });
 

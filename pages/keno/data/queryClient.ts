@@ -1,9 +1,10 @@
 // The display's query cache: one per page, with the fetch and refresh policy of every key.
 import { QueryClient, type QueryKey } from '@tanstack/solid-query';
 import { invoke } from '@shared/host';
+import { DrawGate } from './drawGate';
 import { DEFAULT_JACKPOT, type Club, type Jackpot, type LastGame } from './models';
 import { displayServices, type DisplayServices } from './services';
-import { historyOf, lastGameOf, pendingGameOf } from './select';
+import { clubOf, gamesOf, historyOf, jackpotOf, lastGameOf, pendingGameOf } from './select';
 
 export const GAME_PENDING = ['game_pending'] as const satisfies QueryKey;
 export const OFFSET = ['offset'] as const satisfies QueryKey;
@@ -25,6 +26,15 @@ export function jackpotIds(client: QueryClient): { clubId: string; gameId: strin
     clubId: client.getQueryData<Club>(CLUB)?.id ?? '',
     gameId: client.getQueryData<LastGame>(LAST_GAME)?.game?.id ?? '',
   };
+}
+
+const gates = new WeakMap<QueryClient, DrawGate>();
+
+/** The draw gate of a display's cache (see DrawGate); the leading clock holds it. */
+export function drawGateOf(client: QueryClient): DrawGate {
+  let gate = gates.get(client);
+  if (!gate) gates.set(client, (gate = new DrawGate()));
+  return gate;
 }
 
 export function createDisplayQueryClient(services: DisplayServices = displayServices): QueryClient {
@@ -54,21 +64,31 @@ export function createDisplayQueryClient(services: DisplayServices = displayServ
     refetchInterval: OFFSET_REFRESH_MS,
     refetchIntervalInBackground: true,
   });
+  const gate = drawGateOf(client);
+  /** The games list without the games the draw cycle has yet to show. */
+  const visibleGames = async (signal: AbortSignal) => {
+    const answer = gamesOf(await services.getGames({ signal }));
+    const shown = client.getQueryData<LastGame>(LAST_GAME);
+    return { games: gate.visible(answer, shown?.game.id ?? ''), shown };
+  };
   client.setQueryDefaults(LAST_GAME, {
-    queryFn: async ({ signal }) => lastGameOf(await services.getGames({ signal })),
+    queryFn: async ({ signal }) => {
+      const { games, shown } = await visibleGames(signal);
+      return lastGameOf(games, shown);
+    },
   });
   client.setQueryDefaults(GAMES, {
-    queryFn: async ({ signal }) => historyOf(await services.getGames({ signal })),
+    queryFn: async ({ signal }) => historyOf((await visibleGames(signal)).games),
   });
   client.setQueryDefaults(CLUB, {
-    queryFn: ({ signal }) => services.getClub({ signal }),
+    queryFn: async ({ signal }) => clubOf(await services.getClub({ signal }), client.getQueryData<Club>(CLUB)),
   });
   client.setQueryDefaults(JACKPOT, {
     queryFn: ({ signal }): Promise<Jackpot> => {
       const { clubId, gameId } = jackpotIds(client);
       // Readers only enable the key with both ids; this covers a fetch started any other way.
       if (!clubId || !gameId) return Promise.resolve(client.getQueryData<Jackpot>(JACKPOT) ?? DEFAULT_JACKPOT);
-      return services.getJackpot(clubId, gameId, { signal });
+      return services.getJackpot(clubId, gameId, { signal }).then(jackpotOf);
     },
   });
   return client;
