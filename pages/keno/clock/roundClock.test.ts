@@ -203,14 +203,14 @@ describe('draw cycle', () => {
 
   it('asks again for a draw published late, and animates it once it is there', async () => {
     server.pending = game('g1', { endedAt: at(1500) });
-    server.games = [game('g0', { balls: [9, 1] })]; // g1 not drawn yet
+    server.games = [game('g0', { balls: [9, 1], endedAt: at(-58_500) })]; // g1 not drawn yet
     const page = mountPage();
     await flush();
     await vi.advanceTimersByTimeAsync(1000);
     const shown = page.last();
     await vi.advanceTimersByTimeAsync(3000 + 1);
     expect(page.last()).toBe(shown);
-    server.games = [game('g1', { balls: [70, 3, 41] }), game('g0', { balls: [9, 1] })];
+    server.games = [game('g1', { balls: [70, 3, 41], endedAt: at(1500) }), game('g0', { balls: [9, 1], endedAt: at(-58_500) })];
     await vi.advanceTimersByTimeAsync(1000 + 1);
     expect(page.last()).toMatchObject({ game: { id: 'g1' }, animation: true });
   });

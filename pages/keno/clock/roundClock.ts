@@ -49,7 +49,7 @@ export class RoundClock {
   private current: ClockState = 'waiting';
   private pending: Game | null = null;
   /** The game the last draw cycle was for. */
-  private drawnId: string | null = null;
+  private drawn: Game | null = null;
   private ticker: ReturnType<typeof setInterval> | null = null;
   private drawTimer: ReturnType<typeof setTimeout> | null = null;
   private readonly waits = new Set<() => void>();
@@ -64,6 +64,10 @@ export class RoundClock {
       this.poller = setInterval(() => this.poll(), PENDING_POLL_MS);
       opts.gate?.setHolder(() => this.heldIds());
     }
+  }
+
+  private get drawnId(): string | null {
+    return this.drawn?.id ?? null;
   }
 
   get state(): ClockState {
@@ -98,7 +102,7 @@ export class RoundClock {
     const { text, due } = countdown(remainingMs(this.pending.endedAt, this.now(), this.opts.offset()));
     if (text !== null) this.opts.onTimer(text);
     if (due && this.opts.sync && this.current === 'counting') {
-      this.drawnId = this.pending.id;
+      this.drawn = this.pending;
       this.setState('due');
       this.drawTimer = setTimeout(() => void this.postDraw(), POST_DRAW_DELAY_MS);
     }
@@ -152,19 +156,20 @@ export class RoundClock {
   private async postDraw(): Promise<void> {
     const { client } = this.opts;
     this.drawTimer = null;
-    const drawnId = this.drawnId ?? '';
+    const drawn = this.drawn!;
     this.setState('drawing');
     this.syncTicker();
-    this.opts.onEvent?.({ type: 'post-draw', gameId: drawnId });
-    const entry = await this.fetchDraw(drawnId);
+    this.opts.onEvent?.({ type: 'post-draw', gameId: drawn.id });
+    const answer = await this.fetchDraw(drawn);
     if (this.disposed) return;
-    if (entry === null) {
+    if (answer === null) {
       await this.refreshPending();
       this.settle();
       return;
     }
     // Readers are told after this continuation, so they see the game and the flag together.
-    client.setQueryData<LastGame>(LAST_GAME, { game: { ...entry.game }, animation: true });
+    // A list that still lacks the draw after every try is shown as it is, not as a draw.
+    client.setQueryData<LastGame>(LAST_GAME, { game: { ...answer.entry.game }, animation: answer.drawn });
     void client.invalidateQueries({ queryKey: GAMES, exact: true });
     this.setState('settling');
     this.syncTicker();
@@ -172,24 +177,26 @@ export class RoundClock {
   }
 
   /**
-   * Asks for the games list until it holds the draw: a newer game than the board shows, or
-   * the game counted to. A draw published a few seconds late, or an answer that fails, is
-   * asked for again after 1 s, 2 s and 4 s, all within STEP_BOUND_MS. Returns the last
-   * answer (which may be the game already shown), or null when every try failed.
+   * Asks for the games list until it holds the draw: the game counted to, or a game drawn
+   * at or after its draw time (the server got ahead). A draw published a few seconds late,
+   * or an answer that fails, is asked for again after 1 s, 2 s and 4 s, all within
+   * STEP_BOUND_MS. Returns the last answer and whether it holds the draw; null when every
+   * try failed.
    */
-  private async fetchDraw(drawnId: string): Promise<LastGame | null> {
+  private async fetchDraw(drawn: Game): Promise<{ entry: LastGame; drawn: boolean } | null> {
     const { client, gate } = this.opts;
-    const shownId = client.getQueryData<LastGame>(LAST_GAME)?.game.id ?? '';
+    const due = Date.parse(drawn.endedAt);
+    const holdsDraw = (g: Game) => g.id === drawn.id || Date.parse(g.endedAt) >= due;
     const deadline = new Deadline(STEP_BOUND_MS);
     const fetchOnce = () => client.fetchQuery<LastGame>({ queryKey: LAST_GAME, retry: false });
-    let answer: LastGame | null = null;
+    let answer: { entry: LastGame; drawn: boolean } | null = null;
     try {
       for (let attempt = 0; ; attempt++) {
         try {
-          answer = await deadline.race(gate ? gate.reveal(fetchOnce) : fetchOnce());
-          const drawn = answer.game.id === drawnId || answer.game.id !== shownId;
-          this.opts.onEvent?.({ type: 'draw-fetch', gameId: answer.game.id, outcome: drawn ? 'drawn' : 'not yet' });
-          if (drawn) return answer;
+          const entry = await deadline.race(gate ? gate.reveal(fetchOnce) : fetchOnce());
+          answer = { entry, drawn: holdsDraw(entry.game) };
+          this.opts.onEvent?.({ type: 'draw-fetch', gameId: entry.game.id, outcome: answer.drawn ? 'drawn' : 'not yet' });
+          if (answer.drawn) return answer;
         } catch (e) {
           this.opts.onEvent?.({ type: 'draw-fetch', gameId: '', outcome: 'failed' });
           // A fetch that hangs would be joined by the next try: drop it.

@@ -157,6 +157,20 @@ describe('jackpot lookup', () => {
     expect(jp()).toBe(DEFAULT_JACKPOT);
   });
 
+  it('keeps the last record when an answer comes back without a body', async () => {
+    server.games = [game('g1')];
+    server.jackpot = jackpot({ ticketId: 't' });
+    const jp = mount(() => useJackpot());
+    await flush();
+    await flush();
+    const shown = jp();
+    server.jackpot = {} as never;
+    void client.refetchQueries({ queryKey: JACKPOT });
+    await vi.advanceTimersByTimeAsync(8000); // the fetch and its three retries
+    expect(server.count('jackpot')).toBe(5);
+    expect(jp()).toBe(shown);
+  });
+
   it('asks for the last game at this club once both ids are known, and reads the ids when it fetches', async () => {
     server.games = [game('g1')];
     server.jackpot = jackpot({ ticketId: 't' });

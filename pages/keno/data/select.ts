@@ -65,8 +65,11 @@ export function clubOf(answer: unknown, previous?: Club): Club {
   return { ...(answer as unknown as Club), jackpot: (previous ?? DEFAULT_CLUB).jackpot };
 }
 
-/** The jackpot record; anything but an object fails (a record without a ticket is no winner). */
+/**
+ * The jackpot record. Anything but an object, or an empty one (a body-less answer), fails:
+ * the entry keeps its last record. A record without a ticket is no winner.
+ */
 export function jackpotOf(answer: unknown): Jackpot {
-  if (!isObject(answer)) unreadable();
+  if (!isObject(answer) || Object.keys(answer).length === 0) unreadable();
   return answer as unknown as Jackpot;
 }

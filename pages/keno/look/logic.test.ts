@@ -108,6 +108,14 @@ describe('winner announcement', () => {
     expect(shown).toEqual([true, false]);
   });
 
+  it('a ticket already announced that comes back after another record is not announced again', () => {
+    a.receive(jackpot({ ticketId: 't1' }));
+    vi.advanceTimersByTime(15_000);
+    a.receive(jackpot());
+    a.receive(jackpot({ ticketId: 't1' }));
+    expect(shown).toEqual([true, false]);
+  });
+
   it('a record without a ticket shows nothing; going away cancels the hide timer', () => {
     a.receive(jackpot());
     expect(shown).toEqual([]);

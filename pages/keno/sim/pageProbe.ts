@@ -1,0 +1,71 @@
+// The display's data and clock layer as its components hold it, without the DOM: the three
+// round clocks, the draw components' run reader, the board, history, club and jackpot
+// readers, and the overlay's announcer, each reporting what it would show.
+import { createEffect, createMemo, on, type Accessor } from 'solid-js';
+import type { QueryClient } from '@tanstack/solid-query';
+import { useDrawRun } from '../animation/drawRun';
+import type { DrawRun } from '../animation/presenter';
+import { createRoundClock, type RoundClockView } from '../clock/createRoundClock';
+import type { ClockEvent } from '../clock/roundClock';
+import { createQueryData } from '../data/createQueryData';
+import type { Club, Game, Jackpot, LastGame } from '../data/models';
+import { OFFSET } from '../data/queryClient';
+import { useClub, useHistory, useJackpot, useLastGame } from '../data/readers';
+import { WinnerAnnouncer } from '../look/announcer';
+import { amountElements, fillPercentage, segments } from '../look/meter';
+import { mountWith } from '../testing/mount';
+
+export interface ProbeListener {
+  run(run: DrawRun): void;
+  clock(e: ClockEvent): void;
+  board(entry: LastGame): void;
+  history(games: readonly Game[]): void;
+  club(club: Club): void;
+  announce(record: Jackpot): void;
+}
+
+export interface PageProbe {
+  lead: RoundClockView;
+  others: RoundClockView[];
+  offset: Accessor<number>;
+  dispose(): void;
+}
+
+export function mountProbe(client: QueryClient, listen: ProbeListener): PageProbe {
+  const { value, dispose } = mountWith(client, () => {
+    // In the order the page mounts them: strip (with the leading clock), board, history, showcase, overlay.
+    const draw = useDrawRun();
+    const lead = createRoundClock(true, (e) => listen.clock(e));
+    const last = useLastGame();
+    const history = useHistory();
+    const historyClock = createRoundClock(false);
+    const progressClock = createRoundClock(false);
+    const club = useClub();
+    const jackpot = useJackpot();
+    const offset = createQueryData<number>(OFFSET, 0);
+    createEffect(on(draw, (r) => listen.run(r)));
+    createEffect(on(last, (e) => listen.board(e)));
+    createEffect(on(history, (h) => listen.history(h)));
+    // What the jackpot meter derives from the club, as it does.
+    const meter = createMemo(() => [segments(fillPercentage(club().jackpot.value, club().jackpot.min)), amountElements(club().jackpot.value)]);
+    createEffect(on([club, meter], ([c]) => listen.club(c)));
+    let record: Jackpot | null = null;
+    const announcer = new WinnerAnnouncer((shown) => shown && record && listen.announce(record));
+    createEffect(
+      on(jackpot, (r) => {
+        record = r;
+        announcer.receive(r);
+      }),
+    );
+    return { lead, others: [historyClock, progressClock], offset, announcer };
+  });
+  return {
+    lead: value.lead,
+    others: value.others,
+    offset: value.offset,
+    dispose: () => {
+      value.announcer.dispose();
+      dispose();
+    },
+  };
+}
