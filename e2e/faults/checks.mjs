@@ -9,18 +9,15 @@ export function stillRunning(rig) {
   assert.equal(rig.app.proc.exitCode, null, `the app exited (${rig.app.proc.exitCode})`);
 }
 
-/**
- * During a fault: each display painted, without an error text, keeping `kept` (its last good
- * round). With `orDefault`, the default game (no round, no balls) is also what it may show.
- */
-export async function keepsLastGoodData(rig, kept, { orDefault = false } = {}) {
+/** During a fault: each display painted, without an error text, keeping `kept` (its last good round). */
+export async function keepsLastGoodData(rig, kept) {
   stillRunning(rig);
   const seen = [];
   for (const [k, p] of Object.entries(rig.shows)) {
     const s = await displayState(p);
     assert.deepEqual(visibleProblems(s), [], `${k} display`);
     const isDefault = s.round === '' && s.balls.length === 0;
-    if (kept && !(orDefault && isDefault)) {
+    if (kept) {
       assert.equal(s.round, kept[k].round, `${k} display keeps round ${kept[k].round}`);
       assert.deepEqual(s.balls, kept[k].balls, `${k} display keeps its balls`);
     }

@@ -12,9 +12,10 @@ import { storedToken, storePath } from '../lib/tokens.mjs';
 import { hostInvoke } from '../lib/bridge.mjs';
 import { ROUND_SECONDS, SNTP_SKEW_MS } from './rig.mjs';
 import { stillRunning, keepsLastGoodData, snapshot, recovers, countdownRuns } from './checks.mjs';
+import { BLIP_SCENARIOS } from './blips.mjs';
 
 /** A fault on the game server's answers that lasts over one draw of the displays. */
-function answerFault(name, fault, expected, { orDefault = false } = {}) {
+function answerFault(name, fault, expected) {
   return {
     name,
     expected: expected ?? 'display keeps its last good round, no error shown; current again after the fault',
@@ -23,7 +24,7 @@ function answerFault(name, fault, expected, { orDefault = false } = {}) {
       await rig.server.control('faults', { count: 100000, ...fault });
       // Long enough for every display to reach a draw under the fault.
       await sleep((ROUND_SECONDS + 8) * 1000);
-      const during = await keepsLastGoodData(rig, kept, { orDefault });
+      const during = await keepsLastGoodData(rig, kept);
       await rig.server.control('faults', { count: 0 });
       const back = await recovers(rig);
       return `during: ${during}; current ${back} s after the fault ended`;
@@ -84,13 +85,8 @@ export const SCENARIOS = [
   { ...answerFault('500 on every request', { status: 500 }), fast: true },
   answerFault('500 with an HTML page', { status: 500, body: 'html' }),
   answerFault('200 with a body that is not JSON', { status: 200, body: 'notjson' }),
-  // A body-less answer reads as an empty object: the games list then yields the default game.
-  answerFault(
-    '200 with an empty JSON body',
-    { status: 200, body: 'empty-json' },
-    'display keeps its last good round or, once its games list comes back empty, shows the default game (no round, no balls); no error shown; current again after the fault',
-    { orDefault: true },
-  ),
+  // A body-less answer reads as an empty object, which no games list is: a failed fetch.
+  answerFault('200 with an empty JSON body', { status: 200, body: 'empty-json' }),
   answerFault('30 s latency on every request', { latencyMs: 30000 }, 'display keeps its data while answers hang, then catches up'),
   {
     name: 'game server down mid-round (40 s)',
@@ -157,6 +153,7 @@ export const SCENARIOS = [
       }
     },
   },
+  ...BLIP_SCENARIOS,
   {
     name: '401 mid-round',
     expected: 'both displays close at their next request; the console signs out; token removed',

@@ -1,6 +1,6 @@
 // The quick part of the fault matrix (scripts/faults.sh runs all of it): a time server that
-// answers badly, 500 answers across a draw, a killed display renderer and a 401 mid-round, on
-// an app with a display on each monitor.
+// answers badly, 500 answers across a draw, a killed display renderer, network blips around a
+// draw and a 401 mid-round, on an app with a display on each monitor.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startRig } from '../faults/rig.mjs';
