@@ -4,12 +4,15 @@
 // table at the end. Every figure is a ratio or a distribution taken within this run.
 //
 // Settings (environment): BENCH_STARTS (default 5), BENCH_REST_SECONDS (60),
-// BENCH_BARE (path of vexal-bench-bare-page), BENCH_SERVE (path of vexal-bench-serve).
+// BENCH_BARE (path of vexal-bench-bare-page), BENCH_SERVE (path of vexal-bench-serve),
+// BENCH_SECONDS_BEFORE (path of another build of the app, whose countdown seconds are
+// measured beside this one's).
 import { resolve } from 'node:path';
 import { ROOT, APP, BIN } from '../e2e/lib/paths.mjs';
 import { measureStartup } from './measure/startup.mjs';
 import { measureLive } from './measure/live.mjs';
 import { measureServe } from './measure/serve.mjs';
+import { measureSeconds } from './measure/seconds.mjs';
 import { brotliSizes, sumSizes } from './measure/sizes.mjs';
 import { median, quantile, fmt, mib } from './lib/stats.mjs';
 import { table } from './lib/table.mjs';
@@ -49,6 +52,19 @@ for (const n of [0, 1, 2]) {
   rows.push([`PSS, ${n} display window${n === 1 ? '' : 's'}`, `${fmt(mib(m.total))} MiB`, parts]);
 }
 rows.push(['  per display window', `${fmt(mib(live.memory[1].total - live.memory[0].total))} / ${fmt(mib(live.memory[2].total - live.memory[1].total))} MiB`, 'first / second']);
+
+log('== countdown seconds on two monitors (against the time server\'s second boundaries)');
+const secs = await measureSeconds({ log });
+const before = env.BENCH_SECONDS_BEFORE ? await measureSeconds({ bin: env.BENCH_SECONDS_BEFORE, log }) : null;
+const ms = (x) => (Number.isNaN(x) ? '–' : `${fmt(x, 0)} ms`);
+for (const [name, key] of [['at rest', 'rest'], ['animating a draw', 'animating']]) {
+  const f = secs[key];
+  const b = before?.[key];
+  const was = (x) => (b ? `; before: ${ms(x)}` : '');
+  rows.push([`countdown change after the second boundary, ${name} (worst)`, ms(f.lagWorst), `median ${ms(f.lagMedian)}; ${f.changes} changes${was(b?.lagWorst)}`]);
+  rows.push([`  spread between the two monitors (worst)`, ms(f.monitorsWorst), `${was(b?.monitorsWorst).slice(2)}`]);
+  rows.push([`  spread between the three clocks of a page (worst)`, ms(f.pageWorst), `${was(b?.pageWorst).slice(2)}`]);
+}
 
 log('== serve times (vexal-bench-serve)');
 const sv = measureServe(serveBin);

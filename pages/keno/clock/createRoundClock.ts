@@ -1,4 +1,4 @@
-import { createEffect, createSignal, onCleanup, type Accessor } from 'solid-js';
+import { createEffect, createSignal, on, onCleanup, type Accessor } from 'solid-js';
 import { useDisplayQueryClient } from '../data/context';
 import { createQueryData } from '../data/createQueryData';
 import type { Game } from '../data/models';
@@ -25,6 +25,7 @@ export function createRoundClock(sync = false, onEvent?: (e: ClockEvent) => void
     const game = pending();
     if (game) clock.receivePending(game);
   });
+  createEffect(on(offset, (_, previous) => clock.offsetChanged(previous ?? 0), { defer: true }));
   onCleanup(() => clock.dispose());
   return { timer, clock };
 }

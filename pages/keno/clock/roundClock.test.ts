@@ -54,24 +54,27 @@ afterEach(() => {
 });
 
 describe('round clock ticks', () => {
-  it('keeps "00:00" until the first tick, one second after the pick-up, then counts on the corrected clock', async () => {
+  it('counts on the corrected clock, every clock changing its text on the same second boundary', async () => {
     host.commands.set('get_time_offset', () => 2500);
-    // Draw time 62 s away on the reference clock from the start, so 61 s at the first tick.
-    server.pending = game('g1', { endedAt: new Date(T0 - 2500 + 62_000).toISOString() });
+    // 62.998 s to go on the reference clock at the start: 01:02 at once, 01:01 as the 62nd second ends.
+    server.pending = game('g1', { endedAt: new Date(T0 - 2500 + 62_998).toISOString() });
     const page = mountPage();
     await flush();
-    expect(page.lead.timer()).toBe('00:00');
-    await vi.advanceTimersByTimeAsync(1000);
-    expect([page.lead.timer(), page.history.timer(), page.progress.timer()]).toEqual(['01:01', '01:01', '01:01']);
+    const texts = () => [page.lead.timer(), page.history.timer(), page.progress.timer()];
+    expect(texts()).toEqual(['01:02', '01:02', '01:02']);
+    await vi.advanceTimersByTimeAsync(999);
+    expect(texts()).toEqual(['01:02', '01:02', '01:02']);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(texts()).toEqual(['01:01', '01:01', '01:01']);
   });
 
-  it('shows "00:00" with less than a second left and runs the post-draw sequence 3 s after that tick, once', async () => {
+  it('shows "00:00" as less than a second remains and runs the post-draw sequence 3 s after that tick, once', async () => {
     server.pending = game('g1', { endedAt: at(1400) });
     server.games = [game('g1', { balls: [5, 3] })];
     const page = mountPage();
     await flush();
     const before = server.count('games');
-    await vi.advanceTimersByTimeAsync(1000); // 0.4 s left
+    await vi.advanceTimersByTimeAsync(402); // 0.998 s left
     expect(page.lead.timer()).toBe('00:00');
     await vi.advanceTimersByTimeAsync(2999);
     expect(server.count('games')).toBe(before);
@@ -82,13 +85,12 @@ describe('round clock ticks', () => {
     expect(server.count('games')).toBe(before + 2);
   });
 
-  it('keeps its text for a draw time already past and starts the sequence 3 s after the first tick', async () => {
+  it('keeps its text for a draw time already past and starts the sequence 3 s after picking it up', async () => {
     server.pending = game('g1', { endedAt: at(-30_000) });
     const page = mountPage();
     await flush();
     const log = logCacheOperations(client);
-    await vi.advanceTimersByTimeAsync(1000);
-    expect(page.lead.timer()).toBe('00:00');
+    expect(page.lead.timer()).toBe('00:00'); // the first tick, at the pick-up
     await vi.advanceTimersByTimeAsync(2999);
     expect(log).not.toContain('fetchQuery last_game');
     await vi.advanceTimersByTimeAsync(1);
@@ -132,8 +134,59 @@ describe('round clock ticks', () => {
   });
 });
 
+describe('second boundaries', () => {
+  type Step = [at: number, act: (set: (offset: number) => void) => void];
+  const offsetTo = (o: number): Step[1] => (set) => set(o);
+  const late = (ms: number): Step[1] => () => vi.setSystemTime(Date.now() + ms);
+
+  /** Text changes of one clock, as [ms since the start, text], counting down from `left`. */
+  async function changes(left: number, steps: Step[], until: number): Promise<Array<[number, string]>> {
+    let offset = 0;
+    const seen: Array<[number, string]> = [];
+    const clock = new RoundClock({
+      sync: false,
+      client,
+      offset: () => offset,
+      onTimer: (text) => {
+        if (seen.at(-1)?.[1] !== text) seen.push([Date.now() - T0, text]);
+      },
+    });
+    clock.receivePending(game('g', { endedAt: at(left) }));
+    let t = 0;
+    for (const [when, act] of steps) {
+      await vi.advanceTimersByTimeAsync(when - t);
+      t = when;
+      act((o) => {
+        const previous = offset;
+        offset = o;
+        clock.offsetChanged(previous);
+      });
+    }
+    await vi.advanceTimersByTimeAsync(until - t);
+    clock.dispose();
+    return seen;
+  }
+
+  it.each<[string, number, Step[], number, Array<[number, string]>]>([
+    ['5.5 s to go: at once, then as each second ends', 5500, [], 8000, [[0, '00:05'], [502, '00:04'], [1502, '00:03'], [2502, '00:02'], [3502, '00:01'], [4502, '00:00']]],
+    ['100 minutes and 0.25 s', 6_000_250, [], 1500, [[0, '100:00'], [252, '99:59'], [1252, '99:58']]],
+    ['past the draw time: nothing to show', -2300, [], 3000, []],
+    ['the offset jumps 3 s (local clock found ahead): at once, then on the new seconds', 10_500, [[1700, offsetTo(3000)]], 3600,
+      [[0, '00:10'], [502, '00:09'], [1502, '00:08'], [1700, '00:11'], [2502, '00:10'], [3502, '00:09']]],
+    ['the offset moves 10 ms across a boundary: no second skipped', 10_500, [[1495, offsetTo(-10)]], 2600,
+      [[0, '00:10'], [502, '00:09'], [1495, '00:08'], [2492, '00:07']]],
+    ['the offset moves 10 ms back just after a boundary: no second twice', 10_500, [[505, offsetTo(10)]], 2600,
+      [[0, '00:10'], [502, '00:09'], [1512, '00:08'], [2512, '00:07']]],
+    ['a tick 2.3 s late (timers throttled): the right second, then back on the boundaries', 10_500, [[700, late(2300)]], 4600 - 2300,
+      [[0, '00:10'], [502, '00:09'], [3802, '00:06'], [4502, '00:05']]],
+  ])('%s', async (_, left, steps, until, expected) => {
+    expect(await changes(left, steps, until)).toEqual(expected);
+  });
+});
+
 describe('draw cycle', () => {
-  async function reachDraw(endsIn = 1500) {
+  // 1.998 s to go at the start: the tick that shows "00:00" falls at 1 s.
+  async function reachDraw(endsIn = 1998) {
     server.pending = game('g1', { endedAt: at(endsIn) });
     server.games = [game('g1', { balls: [70, 3, 41] }), game('g0', { balls: [9, 1] })];
     const page = mountPage();

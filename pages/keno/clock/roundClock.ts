@@ -1,5 +1,7 @@
-// The round clock: counts down to the pending game's draw time once a second and, for the
-// draw-leading instance, drives the draw cycle through the display's query cache.
+// The round clock: counts down to the pending game's draw time and, for the draw-leading
+// instance, drives the draw cycle through the display's query cache. Its ticks fall on the
+// whole seconds of the corrected clock (local time minus the offset), so every clock of every
+// display changes its text at the same moment, and a late tick puts the next one back on time.
 //
 // What holds whatever order timers, fetch answers, retries and the cache's own refetches
 // (page shown again, network back) come in:
@@ -12,7 +14,7 @@ import type { DrawGate } from '../data/drawGate';
 import type { Game, LastGame } from '../data/models';
 import { CLUB, GAME_PENDING, GAMES, JACKPOT, LAST_GAME, OFFSET, retryDelay } from '../data/queryClient';
 import { bounded, Deadline, TimedOut } from './bounded';
-import { countdown, FOLLOW_UP_DELAY_MS, POST_DRAW_DELAY_MS, remainingMs, TICK_MS } from './tick';
+import { countdown, FOLLOW_UP_DELAY_MS, nextTickDelay, POST_DRAW_DELAY_MS, remainingMs } from './tick';
 
 export type ClockState = 'waiting' | 'counting' | 'due' | 'drawing' | 'settling' | 'stalled';
 
@@ -22,6 +24,8 @@ export const STEP_BOUND_MS = 30_000;
 export const PENDING_POLL_MS = 5_000;
 /** A pending-game fetch seen running this long while the clock needs it is taken as hung. */
 export const HUNG_FETCH_MS = STEP_BOUND_MS;
+/** An offset change this large is a jump: the countdown shows it at once. */
+export const OFFSET_JUMP_MS = 500;
 /** The post-draw fetch is tried again this often (1 s, 2 s, 4 s) while the draw is not in the answer. */
 export const DRAW_FETCH_RETRIES = 3;
 
@@ -50,7 +54,10 @@ export class RoundClock {
   private pending: Game | null = null;
   /** The game the last draw cycle was for. */
   private drawn: Game | null = null;
-  private ticker: ReturnType<typeof setInterval> | null = null;
+  /** The next tick; each tick sets the one after it. */
+  private ticker: ReturnType<typeof setTimeout> | null = null;
+  /** Whole seconds left as last shown for the pending game, or null before its first tick. */
+  private shownSeconds: number | null = null;
   private drawTimer: ReturnType<typeof setTimeout> | null = null;
   private readonly waits = new Set<() => void>();
   private poller: ReturnType<typeof setInterval> | null = null;
@@ -75,8 +82,9 @@ export class RoundClock {
   }
 
   /** For invariant checks: what the clock holds right now. */
-  inspect(): { state: ClockState; pendingId: string | null; drawnId: string | null; ticking: boolean; drawTimer: boolean } {
+  inspect(): { state: ClockState; pendingId: string | null; drawnId: string | null; ticking: boolean; drawTimer: boolean; offset: number } {
     return {
+      offset: this.opts.offset(),
       state: this.current,
       pendingId: this.pending?.id ?? null,
       drawnId: this.drawnId,
@@ -90,17 +98,38 @@ export class RoundClock {
     if (this.disposed) return;
     if (this.pending && this.pending.id === game.id) return;
     this.pending = game;
+    this.shownSeconds = null;
     // During a draw cycle the cycle decides where the clock goes once it is done.
     if (this.current === 'waiting' || this.current === 'counting' || this.current === 'stalled') this.setState('counting');
-    // A new game always gets a ticker of its own, started now.
+    // A new game is shown at once, then on the boundaries of the corrected clock's seconds.
     this.stopTicker();
+    if (!this.wantsTicker()) return;
+    this.tick();
+    this.syncTicker();
+  }
+
+  /**
+   * The offset changed (from `previous`): the next tick goes on the new clock's second
+   * boundary. A jump shows its new text at once; a small change does so only when the text
+   * is already a second behind, so the seconds neither skip nor repeat.
+   */
+  offsetChanged(previous: number): void {
+    if (this.ticker === null) return;
+    this.stopTicker();
+    const jumped = Math.abs(this.opts.offset() - previous) >= OFFSET_JUMP_MS;
+    const behind = this.shownSeconds !== null && Math.floor(this.remaining() / 1000) < this.shownSeconds;
+    if (jumped || behind) this.tick();
     this.syncTicker();
   }
 
   tick(): void {
     if (!this.pending) return;
-    const { text, due } = countdown(remainingMs(this.pending.endedAt, this.now(), this.opts.offset()));
-    if (text !== null) this.opts.onTimer(text);
+    const diff = this.remaining();
+    const { text, due } = countdown(diff);
+    if (text !== null) {
+      this.shownSeconds = Math.floor(diff / 1000);
+      this.opts.onTimer(text);
+    }
     if (due && this.opts.sync && this.current === 'counting') {
       this.drawn = this.pending;
       this.setState('due');
@@ -136,12 +165,25 @@ export class RoundClock {
 
   private syncTicker(): void {
     const wants = this.wantsTicker();
-    if (wants && this.ticker === null) this.ticker = setInterval(() => this.tick(), TICK_MS);
+    if (wants && this.ticker === null) this.scheduleTick();
     else if (!wants) this.stopTicker();
   }
 
+  /** Time left to the pending game's draw on the corrected clock (NaN without a readable one). */
+  private remaining(): number {
+    return this.pending ? remainingMs(this.pending.endedAt, this.now(), this.opts.offset()) : NaN;
+  }
+
+  private scheduleTick(): void {
+    this.ticker = setTimeout(() => {
+      this.ticker = null;
+      this.tick();
+      if (this.wantsTicker() && this.ticker === null) this.scheduleTick();
+    }, nextTickDelay(this.remaining()));
+  }
+
   private stopTicker(): void {
-    if (this.ticker !== null) clearInterval(this.ticker);
+    if (this.ticker !== null) clearTimeout(this.ticker);
     this.ticker = null;
   }
 

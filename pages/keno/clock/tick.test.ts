@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { countdown, remainingMs } from './tick';
+import { BOUNDARY_MARGIN_MS as M, countdown, nextTickDelay, remainingMs } from './tick';
 
 describe('countdown', () => {
   it.each([
@@ -28,5 +28,28 @@ describe('countdown', () => {
     const endedAt = new Date(local - 2500 + 61_000).toISOString();
     expect(countdown(remainingMs(endedAt, local, 2500)).text).toBe('01:01');
     expect(countdown(remainingMs(endedAt, local, 0)).text).toBe('00:58');
+  });
+});
+
+describe('next tick', () => {
+  it.each([
+    ['just into a second (41.999 s left)', 41_999, 999 + M],
+    ['half way through one', 41_500, 500 + M],
+    ['on a boundary (41 s left)', 41_000, M],
+    ['under a second left', 400, 400 + M],
+    ['on the draw time', 0, M],
+    ['0.3 s past the draw time', -300, 700 + M],
+    ['exactly a second past', -1_000, M],
+    ['100 minutes less 0.25 s', 5_999_750, 750 + M],
+    ['an unreadable draw time', NaN, 1000],
+  ])('%s: in %s ms', (_, diff, delay) => {
+    expect(nextTickDelay(diff)).toBe(delay);
+  });
+
+  it('lands just past the next boundary, where the shown second is one less, whatever the phase', () => {
+    for (let diff = 200_000; diff > -3_000; diff -= 37) {
+      const at = diff - nextTickDelay(diff);
+      expect(at).toBe(Math.floor(diff / 1000) * 1000 - M);
+    }
   });
 });

@@ -1,8 +1,9 @@
 // The display's promises, checked at every step of a simulated run and once at its end.
 import type { DrawRun } from '../animation/presenter';
-import type { ClockEvent, ClockState } from '../clock/roundClock';
+import { OFFSET_JUMP_MS, type ClockEvent, type ClockState } from '../clock/roundClock';
 import type { Club, Game, Jackpot, LastGame } from '../data/models';
 import type { DrawRecord } from './gameServerModel';
+import type { RoundClockView } from '../clock/createRoundClock';
 import type { PageProbe, ProbeListener } from './pageProbe';
 import { disturbedUntil, type Disturbance } from './schedule';
 
@@ -37,6 +38,10 @@ const MOVES: Record<ClockState, ClockState[]> = {
 const TICK_GRACE_MS = 1_300;
 /** How far a measured offset may be from the true one (the time server's own jitter). */
 const OFFSET_SLACK_MS = 60;
+/** A countdown's text changes this soon after the reference clock's second boundary... */
+const SECOND_LAG_MS = 50;
+/** ...and no earlier than this before it (the measured offset's own error). */
+const SECOND_LEAD_MS = 20;
 /**
  * A draw is judged clean when nothing disturbed the page from a round and this long before
  * it (the page learns of the next pending game at the previous draw's follow-up)...
@@ -59,6 +64,7 @@ export class Checker implements ProbeListener {
   private leadState: ClockState = 'waiting';
   private readonly seenPending = new Map<PageProbe['lead'], { id: string | null; at: number }>();
   private offsetRightSince: number | null = null;
+  private readonly texts = new Map<RoundClockView, { pendingId: string | null; seconds: number; offset: number; skew: number }>();
   private lastOffset = NaN;
   private lastSkew = NaN;
   private checkpoints: number[] = [];
@@ -125,6 +131,31 @@ export class Checker implements ProbeListener {
     }
   }
 
+  /**
+   * A clock's text changed: on the reference clock's second boundary (once the offset it
+   * ticks on is right), and one second less than it showed before for the same game unless
+   * the offset moved in between.
+   */
+  timer(view: RoundClockView, text: string): void {
+    const now = this.world.now();
+    const { pendingId, offset } = view.clock.inspect();
+    const seconds = secondsOf(text);
+    const before = this.texts.get(view);
+    const skew = this.world.skew();
+    this.texts.set(view, { pendingId, seconds, offset, skew });
+    const endedAt = pendingId === null ? undefined : this.world.endedAt(pendingId);
+    if (endedAt === undefined) return;
+    // A new game is shown at once, and a jump of the offset too; every other change is a tick.
+    const jumped = !before || Math.abs(offset - before.offset) >= OFFSET_JUMP_MS || before.skew !== skew;
+    if (!before || before.pendingId !== pendingId || jumped) return;
+    const steady = Math.abs(offset - skew) <= OFFSET_SLACK_MS && this.offsetRightSince !== null && now - this.offsetRightSince >= 1000;
+    const boundary = endedAt - (seconds + 1) * 1000;
+    if (steady && (now - boundary > SECOND_LAG_MS || boundary - now > SECOND_LEAD_MS)) {
+      this.fail(`${text} shown ${(now - boundary).toFixed(0)} ms after its second began (${pendingId})`);
+    }
+    if (seconds !== before.seconds - 1) this.fail(`countdown went from ${before.seconds} s to ${text} (${pendingId})`);
+  }
+
   /** Checks that hold at every moment. */
   step(): void {
     const now = this.world.now();
@@ -167,10 +198,10 @@ export class Checker implements ProbeListener {
     if (endedAt === undefined) return;
     const left = endedAt - now;
     if (left < 0) return; // past the draw time only the leading clock moves on (to Due)
-    const [m, s] = view.timer().split(':').map(Number);
-    const shown = (m * 60 + s) * 1000;
-    if (Math.abs(shown - left) >= 1000 + OFFSET_SLACK_MS) {
-      this.fail(`countdown shows ${view.timer()} with ${(left / 1000).toFixed(2)} s left to ${pendingId} (offset ${this.probe.offset()}, skew ${this.world.skew()})`);
+    // The whole seconds left, the text changing within a few ms of each boundary.
+    const shown = secondsOf(view.timer());
+    if (shown < Math.floor((left - SECOND_LEAD_MS) / 1000) || shown > Math.floor((left + SECOND_LAG_MS) / 1000)) {
+      this.fail(`countdown shows ${view.timer()} with ${(left / 1000).toFixed(3)} s left to ${pendingId} (offset ${this.probe.offset()}, skew ${this.world.skew()})`);
     }
   }
 
@@ -204,4 +235,10 @@ export class Checker implements ProbeListener {
     }
     if (this.checkpoints.length > 0) this.fail(`${this.checkpoints.length} checkpoints never reached`);
   }
+}
+
+/** Seconds shown by a countdown text "MM:SS". */
+function secondsOf(text: string): number {
+  const [m, s] = text.split(':').map(Number);
+  return m * 60 + s;
 }

@@ -22,6 +22,8 @@ export interface ProbeListener {
   history(games: readonly Game[]): void;
   club(club: Club): void;
   announce(record: Jackpot): void;
+  /** A clock's text changed. */
+  timer(view: RoundClockView, text: string): void;
 }
 
 export interface PageProbe {
@@ -43,6 +45,7 @@ export function mountProbe(client: QueryClient, listen: ProbeListener): PageProb
     const club = useClub();
     const jackpot = useJackpot();
     const offset = createQueryData<number>(OFFSET, 0);
+    for (const view of [lead, historyClock, progressClock]) createEffect(on(view.timer, (text) => listen.timer(view, text), { defer: true }));
     createEffect(on(draw, (r) => listen.run(r)));
     createEffect(on(last, (e) => listen.board(e)));
     createEffect(on(history, (h) => listen.history(h)));

@@ -1,0 +1,140 @@
+// When the countdowns change their seconds: two displays (one per monitor) against a time
+// server with a skew, every change of each page's three round-clock texts (countdown box,
+// history timer, progress bar) stamped in the page as it happens. Each change is set against
+// the second boundary of the reference clock (local time minus the host's offset) it is for.
+// Figures: the lag behind the boundary, and the spread between the two monitors and between
+// the clocks of one page, at rest and while the displays animate a draw. So that the
+// countdowns run through a draw, both pages go offline and online again just after it: the
+// pending game, by then more than a minute old, is fetched again and the next round counted.
+import { startApp, sleep, waitFor } from '../../e2e/lib/app.mjs';
+import { hostInvoke } from '../../e2e/lib/bridge.mjs';
+import { startGameServer } from '../../e2e/lib/server.mjs';
+import { startSntp } from '../../e2e/lib/sntp.mjs';
+import { SNTP_PORT } from '../../e2e/lib/constants.mjs';
+import { storeToken, openDisplay } from '../lib/display.mjs';
+import { median } from '../lib/stats.mjs';
+
+const DISPLAY = /^vexal:\/\/localhost\/keno\/variant_one\.html/;
+/** The time server runs this far behind the machine (the game server's clock). */
+export const SECONDS_SKEW_MS = -2500;
+
+/** In the page: a log of every change of the three clock texts, with the page's clock. */
+function watchClocks(page) {
+  return page.evaluate(() => {
+    const log = (window.__clockLog = []);
+    const targets = {
+      countdown: document.querySelector('[data-testid="countdown"]'),
+      history: document.querySelector('[data-testid="history-timer"]'),
+      progress: document.querySelector('[data-testid="progress"]'),
+    };
+    for (const [name, el] of Object.entries(targets)) {
+      const read = () => (name === 'progress' ? el.style.width : el.textContent);
+      let last = read();
+      new MutationObserver(() => {
+        const now = read();
+        const animating = document.getAnimations().some((a) => a.playState === 'running' && !(a instanceof CSSTransition));
+        if (now !== last) log.push({ clock: name, t: Date.now(), text: now, animating });
+        last = now;
+      }).observe(el, { childList: true, characterData: true, subtree: true, attributes: true, attributeFilter: ['style'] });
+    }
+  });
+}
+
+/** The boundary a reading of n seconds left is for: it appears as the time left crosses n + 1 s. */
+function boundaryOf(change, n, offset, endedAts) {
+  if (!Number.isFinite(n)) return null;
+  let best = null;
+  for (const e of endedAts) {
+    const b = e + offset - (n + 1) * 1000;
+    if (best === null || Math.abs(change.t - b) < Math.abs(change.t - best)) best = b;
+  }
+  return best !== null && Math.abs(change.t - best) < 1000 ? best : null;
+}
+
+const worst = (xs) => (xs.length ? Math.max(...xs) : NaN);
+
+/**
+ * One run of `bin`: both displays count for `restSeconds`, then through a draw and the
+ * 25 s after it. Returns lag and spread figures, at rest and while animating.
+ */
+export async function measureSeconds({ bin, restSeconds = 65, log = () => {} } = {}) {
+  const sntp = await startSntp({ port: SNTP_PORT, skewMs: SECONDS_SKEW_MS });
+  const server = await startGameServer({ roundSeconds: 600, extraArgs: ['--quiet', '--jackpot-chance', '0'] });
+  const app = await startApp(bin ? { bin } : {});
+  try {
+    const main = await app.main();
+    const token = await server.login();
+    await storeToken(main, token);
+    const pending = await server.control('draw-in', { seconds: restSeconds + 12 });
+    await openDisplay(main, 0);
+    await openDisplay(main, 1);
+    const pages = await waitFor(async () => {
+      const ps = await app.pages(DISPLAY);
+      return ps.length === 2 ? ps : null;
+    }, { what: 'two displays', timeoutMs: 20000 });
+    const counting = (p) => p.evaluate(() => !['', '00:00'].includes(document.querySelector('[data-testid="countdown"]')?.textContent ?? ''));
+    for (const p of pages) await waitFor(() => counting(p), { what: 'countdown running', timeoutMs: 20000 });
+    await sleep(2000);
+    const offset = (await hostInvoke(main, 'get_time_offset')).value;
+    for (const p of pages) await watchClocks(p);
+    const drawAt = Date.parse(pending.endedAt);
+    log(`  two displays counting (offset ${offset} ms); recording until 25 s after the draw…`);
+    // "00:00" shows from 1 s before the draw time on the time server's clock; the blip comes after it.
+    await sleep(drawAt + offset - 1000 + 2000 - Date.now());
+    for (const p of pages) {
+      await p.evaluate(() => {
+        window.dispatchEvent(new Event('offline'));
+        setTimeout(() => window.dispatchEvent(new Event('online')), 300);
+      });
+    }
+    await sleep(drawAt + offset + 25_000 - Date.now());
+    const next = await server.get('/games/get_game_pending', token);
+    const endedAts = [drawAt, Date.parse(next.endedAt)];
+    const logs = [];
+    for (const p of pages) logs.push(await p.evaluate(() => window.__clockLog));
+
+    const part = { rest: { lag: [], monitors: [], page: [] }, animating: { lag: [], monitors: [], page: [] } };
+    const byBoundary = new Map();
+    const secondsOf = (text) => {
+      const m = /^(\d+):(\d\d)$/.exec(text);
+      return m ? Number(m[1]) * 60 + Number(m[2]) : NaN;
+    };
+    // A clock's reading as seconds left: its text, or the progress bar's width (240 s is 100 %).
+    const readingOf = (c) => (c.clock === 'progress' ? ((100 - parseFloat(c.text)) / 100) * 240 : secondsOf(c.text));
+    logs.forEach((entries, monitor) => {
+      const shown = {};
+      for (const c of entries) {
+        // Only ticks (one second less than before) fall on boundaries; a new game is shown at once.
+        const was = shown[c.clock];
+        shown[c.clock] = readingOf(c);
+        if (!(Math.abs(was - 1 - shown[c.clock]) < 0.01)) continue;
+        const b = boundaryOf(c, Math.round(shown[c.clock]), offset, endedAts);
+        if (b === null) continue;
+        if (c.clock === 'countdown') (c.animating ? part.animating : part.rest).lag.push(c.t - b);
+        const key = String(Math.round(b));
+        if (!byBoundary.has(key)) byBoundary.set(key, { times: [[], []], animating: false });
+        const entry = byBoundary.get(key);
+        entry.times[monitor].push({ clock: c.clock, t: c.t });
+        entry.animating ||= c.animating;
+      }
+    });
+    for (const { times, animating } of byBoundary.values()) {
+      const where = animating ? part.animating : part.rest;
+      const countdowns = times.map((ts) => ts.find((x) => x.clock === 'countdown')?.t);
+      if (countdowns.every((t) => t !== undefined)) where.monitors.push(Math.abs(countdowns[0] - countdowns[1]));
+      for (const ts of times) if (ts.length >= 2) where.page.push(Math.max(...ts.map((x) => x.t)) - Math.min(...ts.map((x) => x.t)));
+    }
+    const figures = (p) => ({
+      changes: p.lag.length,
+      lagMedian: median(p.lag),
+      lagWorst: worst(p.lag.map(Math.abs)),
+      monitorsWorst: worst(p.monitors),
+      pageWorst: worst(p.page),
+    });
+    return { offset, rest: figures(part.rest), animating: figures(part.animating) };
+  } finally {
+    await app.stop();
+    await server.stop();
+    await sntp.close();
+  }
+}
