@@ -170,10 +170,17 @@ test('dragging the title bar\'s free surface moves the main window', async () =>
     await sleep(30);
   }
   xdo('mouseup', 1);
-  const after = await waitFor(() => {
-    const g = xGeometry(id);
-    return g.x !== before.x || g.y !== before.y ? g : null;
-  }, { timeoutMs: 5000, what: 'the window to move' });
+  // The window manager may still be working through the last motions: wait until it rests.
+  let last = before;
+  const after = await waitFor(
+    async () => {
+      const g = xGeometry(id);
+      const resting = g.x === last.x && g.y === last.y && (g.x !== before.x || g.y !== before.y);
+      last = g;
+      return resting ? g : null;
+    },
+    { timeoutMs: 5000, intervalMs: 300, what: 'the window to move and rest' },
+  );
   assert.deepEqual([after.x - before.x, after.y - before.y], [100, 60]);
   assert.deepEqual([after.width, after.height], [500, 600]);
 });
