@@ -3,7 +3,7 @@ import { fireEvent, screen, waitFor } from '@solidjs/testing-library';
 import type { FakeHost, FakeHttpHandler, FakeHttpRequest } from '@shared/host/fake';
 import { preloadPages, settle, startConsoleAt, stopConsole } from './consoleFixture';
 
-vi.mock('../screens/ScreenManagerPage', () => ({ default: () => <p>SCREEN MANAGER</p> }));
+vi.mock('./screenManager/ScreenManagerPage', () => ({ default: () => <p>SCREEN MANAGER</p> }));
 
 beforeAll(preloadPages, 30_000);
 afterEach(stopConsole);

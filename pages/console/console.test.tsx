@@ -3,7 +3,7 @@ import { fireEvent, screen, waitFor, within } from '@solidjs/testing-library';
 import { api } from '@shared/api/console';
 import { goTo, preloadPages, settle, startConsoleAt, stopConsole } from './consoleFixture';
 
-vi.mock('../screens/ScreenManagerPage', () => ({ default: () => <p>SCREEN MANAGER</p> }));
+vi.mock('./screenManager/ScreenManagerPage', () => ({ default: () => <p>SCREEN MANAGER</p> }));
 
 beforeAll(preloadPages, 30_000);
 afterEach(stopConsole);

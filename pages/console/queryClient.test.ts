@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { QueryObserver } from '@tanstack/solid-query';
 import { createConsoleQueryClient } from './queryClient';
+import { consoleKeys } from './screenManager/monitorsQuery';
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -11,7 +12,7 @@ describe('console query cache policy', () => {
     const attempts: number[] = [];
     const start = Date.now();
     const observer = new QueryObserver(client, {
-      queryKey: ['monitors'],
+      queryKey: consoleKeys.monitors(),
       queryFn: () => {
         attempts.push(Date.now() - start);
         return Promise.reject(new Error('x'));

@@ -4,7 +4,7 @@ import { NotFound } from './NotFound';
 import { RouteGuard } from './RouteGuard';
 
 const LoginPage = lazy(() => import('./LoginPage'));
-const ScreenManagerPage = lazy(() => import('../screens/ScreenManagerPage'));
+const ScreenManagerPage = lazy(() => import('./screenManager/ScreenManagerPage'));
 
 export const consoleRoutes: RouteDefinition[] = [
   { path: '/', component: () => <Navigate href="/vexal" /> },

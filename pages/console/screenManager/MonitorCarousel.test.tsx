@@ -3,7 +3,7 @@ import { Suspense } from 'solid-js';
 import { cleanup, fireEvent, screen } from '@solidjs/testing-library';
 import { installFakeHost, type FakeHost } from '@shared/host/fake';
 import { MonitorCarousel } from './MonitorCarousel';
-import { MONITORS_QUERY_KEY } from './monitorsQuery';
+import { consoleKeys } from './monitorsQuery';
 import { consoleContexts, renderInConsole, type ConsoleContexts } from './testing/renderInConsole';
 import { monitor, settle } from './testing/hostHelpers';
 import { pickGame } from './testing/pickGame';
@@ -66,7 +66,7 @@ describe('MonitorCarousel paging', { timeout: UI_TIMEOUT }, () => {
     await renderCarousel();
     fireEvent.click(screen.getByTitle('prev'));
     host.monitors = THREE.slice(0, 2);
-    await ctx.queryClient.refetchQueries({ queryKey: MONITORS_QUERY_KEY });
+    await ctx.queryClient.refetchQueries({ queryKey: consoleKeys.monitors() });
     await settle();
     expect(counter()).toBe('3/2');
     expect(shown()).toEqual([]);
@@ -104,7 +104,7 @@ describe('MonitorCarousel panels', { timeout: UI_TIMEOUT }, () => {
     expect(label).toMatch(/^screen_2_VUZA4ZUV_/);
 
     host.monitors = [THREE[1], THREE[2], THREE[0]];
-    await ctx.queryClient.refetchQueries({ queryKey: MONITORS_QUERY_KEY });
+    await ctx.queryClient.refetchQueries({ queryKey: consoleKeys.monitors() });
     await settle();
     expect(panelOf('B')).toBe(b);
     expect(b.querySelector('header')!.textContent).toBe('pantalla 1 (proyectando)');
@@ -116,7 +116,7 @@ describe('MonitorCarousel panels', { timeout: UI_TIMEOUT }, () => {
     host.monitors = THREE;
     await renderCarousel();
     host.monitors = [THREE[2], THREE[0]];
-    await ctx.queryClient.refetchQueries({ queryKey: MONITORS_QUERY_KEY });
+    await ctx.queryClient.refetchQueries({ queryKey: consoleKeys.monitors() });
     await settle();
     const panels = [...document.querySelectorAll<HTMLElement>('section[data-monitor]')];
     expect(panels.map((p) => `${p.dataset.monitor}: ${p.querySelector('header')!.textContent}`)).toEqual([
@@ -136,7 +136,7 @@ describe('MonitorCarousel panels', { timeout: UI_TIMEOUT }, () => {
     const [label] = ctx.registry.windows;
 
     host.monitors = THREE.slice(0, 2);
-    await ctx.queryClient.refetchQueries({ queryKey: MONITORS_QUERY_KEY });
+    await ctx.queryClient.refetchQueries({ queryKey: consoleKeys.monitors() });
     await settle();
     expect(panelOf('C')).toBeNull();
     expect(host.windows.has(label)).toBe(true);
@@ -154,7 +154,7 @@ describe('MonitorCarousel monitor list', { timeout: UI_TIMEOUT }, () => {
     expect(counter()).toBe('1/3');
 
     host.monitors = THREE.slice(0, 2);
-    const refetch = ctx.queryClient.refetchQueries({ queryKey: MONITORS_QUERY_KEY });
+    const refetch = ctx.queryClient.refetchQueries({ queryKey: consoleKeys.monitors() });
     expect(screen.queryByText('loading')).toBeNull();
     expect(counter()).toBe('1/3');
     await refetch;

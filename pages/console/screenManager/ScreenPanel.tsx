@@ -1,7 +1,7 @@
 import { Show } from 'solid-js';
 import type { Monitor } from '@shared/host';
-import { useSession } from '../console/session';
-import { useWindowRegistry } from '../console/windowRegistry';
+import { useSession } from '../session';
+import { useWindowRegistry } from '../windowRegistry';
 import { createPanelState } from './panelState';
 import { GameSelect } from './GameSelect';
 import { MonitorIcon, PlayCircleIcon, ReloadIcon, TrashIcon } from './icons';

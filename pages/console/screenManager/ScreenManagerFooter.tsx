@@ -1,4 +1,4 @@
-import { useWindowRegistry } from '../console/windowRegistry';
+import { useWindowRegistry } from '../windowRegistry';
 import { identifyScreens } from './identifyScreens';
 
 /** Page-wide actions under the carousel. */

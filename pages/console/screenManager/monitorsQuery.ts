@@ -1,8 +1,11 @@
 import type { Accessor } from 'solid-js';
-import { useQuery } from '@tanstack/solid-query';
+import { useQuery, type QueryKey } from '@tanstack/solid-query';
 import { availableMonitors, type Monitor } from '@shared/host';
 
-export const MONITORS_QUERY_KEY = ['monitors'] as const;
+/** The console's cache keys; the monitor list is its only entry. */
+export const consoleKeys = {
+  monitors: () => ['monitors'] as const,
+} satisfies Record<string, () => QueryKey>;
 
 /**
  * The host's monitor list from the console's query cache, under the cache's default
@@ -11,7 +14,7 @@ export const MONITORS_QUERY_KEY = ['monitors'] as const;
  */
 export function useMonitors(): Accessor<Monitor[]> {
   const query = useQuery(() => ({
-    queryKey: MONITORS_QUERY_KEY,
+    queryKey: consoleKeys.monitors(),
     queryFn: () => availableMonitors(),
   }));
   // Read the data only once there is some, so that a pending list never suspends the page.

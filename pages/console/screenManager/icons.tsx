@@ -1,4 +1,4 @@
-import { Glyph, type GlyphProps } from '../shared/icons/Glyph';
+import { Glyph, type GlyphProps } from '@shared/icons/Glyph';
 
 type IconProps = GlyphProps;
 
