@@ -2,7 +2,8 @@ import { createEffect, createSignal, on, onCleanup, type Accessor } from 'solid-
 import { useDisplayQueryClient } from '../data/context';
 import { createQueryData } from '../data/createQueryData';
 import type { Game } from '../data/models';
-import { drawGateOf, GAME_PENDING, OFFSET } from '../data/queryClient';
+import { drawGateOf } from '../data/queryClient';
+import { displayKeys } from '../data/queryKeys';
 import { RoundClock, type ClockEvent } from './roundClock';
 import { INITIAL_TIMER } from './tick';
 
@@ -16,8 +17,8 @@ export interface RoundClockView {
 /** One round clock for one consumer; `sync` marks the one that drives the draw cycle. */
 export function createRoundClock(sync = false, onEvent?: (e: ClockEvent) => void): RoundClockView {
   const client = useDisplayQueryClient();
-  const pending = createQueryData<Game | null>(GAME_PENDING, null);
-  const offset = createQueryData<number>(OFFSET, 0);
+  const pending = createQueryData<Game | null>(displayKeys.pendingGame(), null);
+  const offset = createQueryData<number>(displayKeys.offset(), 0);
   const [timer, setTimer] = createSignal(INITIAL_TIMER);
   const gate = sync ? drawGateOf(client) : undefined;
   const clock = new RoundClock({ sync, client, offset, onTimer: setTimer, gate, onEvent });

@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { QueryClient } from '@tanstack/solid-query';
 import { createComputed } from 'solid-js';
 import { installFakeHost, type FakeHost } from '@shared/host/fake';
-import { createDisplayQueryClient, GAME_PENDING, GAMES, LAST_GAME } from '../data/queryClient';
+import { createDisplayQueryClient } from '../data/queryClient';
+import { displayKeys } from '../data/queryKeys';
 import { useClub, useHistory, useJackpot, useLastGame } from '../data/readers';
 import type { LastGame } from '../data/models';
 import { FakeServer, game } from '../testing/fakeServer';
@@ -104,7 +105,7 @@ describe('round clock ticks', () => {
     await vi.advanceTimersByTimeAsync(1000);
     expect(page.lead.timer()).toBe('01:59');
     server.pending = game('g1', { endedAt: at(300_500) });
-    await client.refetchQueries({ queryKey: GAME_PENDING });
+    await client.refetchQueries({ queryKey: displayKeys.pendingGame() });
     await vi.advanceTimersByTimeAsync(1000);
     expect(page.lead.timer()).toBe('01:58');
   });
@@ -115,7 +116,7 @@ describe('round clock ticks', () => {
     await flush();
     await vi.advanceTimersByTimeAsync(1000);
     server.pending = game('g2', { endedAt: at(241_000) });
-    await client.refetchQueries({ queryKey: GAME_PENDING });
+    await client.refetchQueries({ queryKey: displayKeys.pendingGame() });
     await vi.advanceTimersByTimeAsync(1000);
     expect([page.lead.timer(), page.history.timer(), page.progress.timer()]).toEqual(['03:59', '03:59', '03:59']);
   });
@@ -322,7 +323,7 @@ describe('event orders around a draw', () => {
     const page = await atZero([game('g1', { balls: [70, 3] }), game('g0', { balls: [9, 1] })]);
     server.pending = game('g2', { endedAt: at(90_000) });
     await vi.advanceTimersByTimeAsync(after);
-    void client.refetchQueries({ queryKey: GAME_PENDING, exact: true });
+    void client.refetchQueries({ queryKey: displayKeys.pendingGame(), exact: true });
     await vi.advanceTimersByTimeAsync(3000 + 18_000 + 1000 - after); // past the follow-up, which finds g2 again
     expect(page.lead.clock.inspect()).toMatchObject({ state: 'counting', pendingId: 'g2', ticking: true });
     const shown = page.lead.timer();
@@ -340,8 +341,8 @@ describe('event orders around a draw', () => {
     });
     server.games = [game('g1', { balls: [7, 8] }), game('g0', { balls: [9, 1] })];
     // The page's own refetches in the seconds before the post-draw sequence.
-    await client.refetchQueries({ queryKey: LAST_GAME, exact: true });
-    await client.refetchQueries({ queryKey: GAMES, exact: true });
+    await client.refetchQueries({ queryKey: displayKeys.lastGame(), exact: true });
+    await client.refetchQueries({ queryKey: displayKeys.games(), exact: true });
     await flush();
     expect(page.last().game.id).toBe('g0');
     expect(page.games()).toEqual([]);
@@ -398,7 +399,7 @@ describe('self-healing', () => {
     server.pending = game('g2', { endedAt: at(400_000) });
     await vi.advanceTimersByTimeAsync(15_000);
     expect(server.count('pending')).toBeGreaterThan(hung);
-    expect(client.getQueryData<{ id: string }>(GAME_PENDING)?.id).toBe('g2');
+    expect(client.getQueryData<{ id: string }>(displayKeys.pendingGame())?.id).toBe('g2');
   });
 
   it('a follow-up whose pending-game fetch hangs still refreshes the rest and ends stalled, then polls', async () => {

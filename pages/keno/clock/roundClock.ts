@@ -12,7 +12,8 @@
 import type { QueryClient } from '@tanstack/solid-query';
 import type { DrawGate } from '../data/drawGate';
 import type { Game, LastGame } from '../data/models';
-import { CLUB, GAME_PENDING, GAMES, JACKPOT, LAST_GAME, OFFSET, retryDelay } from '../data/queryClient';
+import { retryDelay } from '../data/queryClient';
+import { displayKeys } from '../data/queryKeys';
 import { bounded, Deadline, TimedOut } from './bounded';
 import { countdown, FOLLOW_UP_DELAY_MS, nextTickDelay, POST_DRAW_DELAY_MS, remainingMs } from './tick';
 
@@ -211,8 +212,8 @@ export class RoundClock {
     }
     // Readers are told after this continuation, so they see the game and the flag together.
     // A list that still lacks the draw after every try is shown as it is, not as a draw.
-    client.setQueryData<LastGame>(LAST_GAME, { game: { ...answer.entry.game }, animation: answer.drawn });
-    void client.invalidateQueries({ queryKey: GAMES, exact: true });
+    client.setQueryData<LastGame>(displayKeys.lastGame(), { game: { ...answer.entry.game }, animation: answer.drawn });
+    void client.invalidateQueries({ queryKey: displayKeys.games(), exact: true });
     this.setState('settling');
     this.syncTicker();
     this.drawTimer = setTimeout(() => void this.followUp(), FOLLOW_UP_DELAY_MS);
@@ -230,7 +231,7 @@ export class RoundClock {
     const due = Date.parse(drawn.endedAt);
     const holdsDraw = (g: Game) => g.id === drawn.id || Date.parse(g.endedAt) >= due;
     const deadline = new Deadline(STEP_BOUND_MS);
-    const fetchOnce = () => client.fetchQuery<LastGame>({ queryKey: LAST_GAME, retry: false });
+    const fetchOnce = () => client.fetchQuery<LastGame>({ queryKey: displayKeys.lastGame(), retry: false });
     let answer: { entry: LastGame; drawn: boolean } | null = null;
     try {
       for (let attempt = 0; ; attempt++) {
@@ -243,7 +244,7 @@ export class RoundClock {
           this.opts.onEvent?.({ type: 'draw-fetch', gameId: '', outcome: 'failed' });
           // A fetch that hangs would be joined by the next try: drop it.
           if (e instanceof TimedOut) {
-            void client.cancelQueries({ queryKey: LAST_GAME, exact: true });
+            void client.cancelQueries({ queryKey: displayKeys.lastGame(), exact: true });
             return answer;
           }
         }
@@ -264,9 +265,9 @@ export class RoundClock {
     this.opts.onEvent?.({ type: 'follow-up' });
     await this.refreshPending();
     if (this.disposed) return;
-    void client.invalidateQueries({ queryKey: CLUB, exact: true });
-    void client.invalidateQueries({ queryKey: JACKPOT, exact: true });
-    void client.refetchQueries({ queryKey: OFFSET, exact: true });
+    void client.invalidateQueries({ queryKey: displayKeys.club(), exact: true });
+    void client.invalidateQueries({ queryKey: displayKeys.jackpot(), exact: true });
+    void client.refetchQueries({ queryKey: displayKeys.offset(), exact: true });
     this.settle();
   }
 
@@ -275,14 +276,14 @@ export class RoundClock {
    * running (its retries may still succeed); one that hangs is dropped by the poll.
    */
   private async refreshPending(): Promise<void> {
-    await bounded(this.opts.client.refetchQueries({ queryKey: GAME_PENDING, exact: true }), STEP_BOUND_MS).catch(
+    await bounded(this.opts.client.refetchQueries({ queryKey: displayKeys.pendingGame(), exact: true }), STEP_BOUND_MS).catch(
       () => undefined,
     );
   }
 
   /** End of a draw cycle: counting again with a new pending game, else stalled. */
   private settle(): void {
-    const latest = this.opts.client.getQueryData<Game>(GAME_PENDING);
+    const latest = this.opts.client.getQueryData<Game>(displayKeys.pendingGame());
     if (latest) this.receivePending(latest);
     this.setState(this.pending !== null && this.pending.id !== this.drawnId ? 'counting' : 'stalled');
     this.syncTicker();
@@ -307,7 +308,7 @@ export class RoundClock {
    */
   private poll(): void {
     const { client } = this.opts;
-    const query = client.getQueryCache().find({ queryKey: GAME_PENDING, exact: true });
+    const query = client.getQueryCache().find({ queryKey: displayKeys.pendingGame(), exact: true });
     if (!query || this.disposed) return;
     if (this.current !== 'stalled' && query.state.data !== undefined) {
       this.busySince = null;
@@ -318,11 +319,11 @@ export class RoundClock {
       if (this.busySince === null) this.busySince = t;
       else if (t - this.busySince >= HUNG_FETCH_MS) {
         this.busySince = null;
-        void client.cancelQueries({ queryKey: GAME_PENDING, exact: true });
+        void client.cancelQueries({ queryKey: displayKeys.pendingGame(), exact: true });
       }
       return;
     }
     this.busySince = null;
-    void client.refetchQueries({ queryKey: GAME_PENDING, exact: true });
+    void client.refetchQueries({ queryKey: displayKeys.pendingGame(), exact: true });
   }
 }

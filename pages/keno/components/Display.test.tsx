@@ -6,7 +6,8 @@ import { AnimatorContext } from '../animation/animator';
 import { EASE_OUT_QUAD } from '../animation/curves';
 import { DisplayQueryContext } from '../data/context';
 import type { LastGame } from '../data/models';
-import { createDisplayQueryClient, LAST_GAME } from '../data/queryClient';
+import { createDisplayQueryClient } from '../data/queryClient';
+import { displayKeys } from '../data/queryKeys';
 import { ignoreInput } from '../input';
 import { club, FakeServer, game, jackpot } from '../testing/fakeServer';
 import { RecordingAnimator } from '../testing/recordingAnimator';
@@ -29,7 +30,7 @@ function show() {
 
 /** Publishes a last game as the post-draw sequence would. */
 async function draw(balls: number[], id = `g${balls.join('-')}`) {
-  client.setQueryData<LastGame>(LAST_GAME, { game: game(id, { balls }), animation: true });
+  client.setQueryData<LastGame>(displayKeys.lastGame(), { game: game(id, { balls }), animation: true });
   await settle();
 }
 
@@ -147,7 +148,7 @@ describe('a drawn game (flag on)', () => {
     await settle();
     await draw([12, 80, 1], 'same');
     const count = anim.all.length;
-    client.setQueryData<LastGame>(LAST_GAME, { game: game('same', { balls: [12, 80, 1] }), animation: true });
+    client.setQueryData<LastGame>(displayKeys.lastGame(), { game: game('same', { balls: [12, 80, 1] }), animation: true });
     await settle();
     expect(anim.all.length).toBe(count);
   });
@@ -176,7 +177,7 @@ describe('a draw and the refetches around it', () => {
     // The pending game's retry brings that same game; its draw cycle finds it on the board already.
     server.pending = game('g1', { endedAt: at(1500) });
     await vi.advanceTimersByTimeAsync(6000);
-    expect(client.getQueryData<LastGame>(LAST_GAME)).toMatchObject({ game: { id: 'g1' }, animation: true });
+    expect(client.getQueryData<LastGame>(displayKeys.lastGame())).toMatchObject({ game: { id: 'g1' }, animation: true });
     expect(anim.all).toEqual(slid);
     expect(slid.every((r) => !r.cancelled)).toBe(true);
   });

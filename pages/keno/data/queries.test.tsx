@@ -6,7 +6,8 @@ import { FakeServer, club, game, jackpot } from '../testing/fakeServer';
 import { mountWith } from '../testing/mount';
 import { createQueryData } from './createQueryData';
 import { DEFAULT_CLUB, DEFAULT_GAME, DEFAULT_JACKPOT, DEFAULT_LAST_GAME } from './models';
-import { CLUB, createDisplayQueryClient, GAME_PENDING, JACKPOT, LAST_GAME, OFFSET } from './queryClient';
+import { createDisplayQueryClient } from './queryClient';
+import { displayKeys } from './queryKeys';
 import { useClub, useHistory, useJackpot, useLastGame } from './readers';
 import { historyOf, lastGameOf } from './select';
 
@@ -101,7 +102,7 @@ describe('readers', () => {
     const last = mount(() => useLastGame());
     await flush();
     const shown = last();
-    client.setQueryData(LAST_GAME, { game: structuredClone(shown.game), animation: true });
+    client.setQueryData(displayKeys.lastGame(), { game: structuredClone(shown.game), animation: true });
     await flush();
     expect(last()).not.toBe(shown);
     expect(last().game).toBe(shown.game);
@@ -109,7 +110,7 @@ describe('readers', () => {
 
   it('re-evaluate whether the entry may fetch', async () => {
     const [on, setOn] = createSignal(false);
-    mount(() => createQueryData(CLUB, DEFAULT_CLUB, { enabled: on }));
+    mount(() => createQueryData(displayKeys.club(), DEFAULT_CLUB, { enabled: on }));
     await flush();
     expect(server.count('club')).toBe(0);
     setOn(true);
@@ -128,7 +129,7 @@ describe('club record', () => {
     const shown = mount(() => useClub());
     await flush();
     server.club = { ...club({ name: 'Renamed' }), ...over } as never;
-    await client.refetchQueries({ queryKey: CLUB });
+    await client.refetchQueries({ queryKey: displayKeys.club() });
     await flush();
     expect(shown()).toMatchObject({ name: 'Renamed', jackpot: { value: 4321 } });
   });
@@ -151,7 +152,7 @@ describe('jackpot lookup', () => {
     const jp = mount(() => useJackpot());
     await flush();
     await flush();
-    await client.invalidateQueries({ queryKey: JACKPOT });
+    await client.invalidateQueries({ queryKey: displayKeys.jackpot() });
     await flush();
     expect(server.count('jackpot')).toBe(0);
     expect(jp()).toBe(DEFAULT_JACKPOT);
@@ -165,7 +166,7 @@ describe('jackpot lookup', () => {
     await flush();
     const shown = jp();
     server.jackpot = {} as never;
-    void client.refetchQueries({ queryKey: JACKPOT });
+    void client.refetchQueries({ queryKey: displayKeys.jackpot() });
     await vi.advanceTimersByTimeAsync(8000); // the fetch and its three retries
     expect(server.count('jackpot')).toBe(5);
     expect(jp()).toBe(shown);
@@ -181,10 +182,10 @@ describe('jackpot lookup', () => {
     expect(jp().ticketId).toBe('t');
 
     // A new last game does not by itself fetch the record; the next invalidation uses its id.
-    client.setQueryData(LAST_GAME, { game: game('g2'), animation: true });
+    client.setQueryData(displayKeys.lastGame(), { game: game('g2'), animation: true });
     await flush();
     expect(server.count('jackpot')).toBe(1);
-    await client.invalidateQueries({ queryKey: JACKPOT });
+    await client.invalidateQueries({ queryKey: displayKeys.jackpot() });
     expect(server.calls.filter((c) => c.startsWith('jackpot'))).toEqual(['jackpot:g1/club-1', 'jackpot:g2/club-1']);
   });
 });
@@ -192,7 +193,7 @@ describe('jackpot lookup', () => {
 describe('query policy', () => {
   it('retries a failed pending-game fetch three times after 1 s, 2 s and 4 s, then keeps no data', async () => {
     server.pending = new Error('Error en la solicitud');
-    const pending = mount(() => createQueryData(GAME_PENDING, null));
+    const pending = mount(() => createQueryData(displayKeys.pendingGame(), null));
     await flush();
     const times: number[] = [];
     for (const step of [979, 1, 1999, 1, 3999, 1, 10_000]) {
@@ -204,14 +205,14 @@ describe('query policy', () => {
   });
 
   it('keeps the pending game fresh for 60 s for later readers', async () => {
-    mount(() => createQueryData(GAME_PENDING, null));
+    mount(() => createQueryData(displayKeys.pendingGame(), null));
     await flush();
     await vi.advanceTimersByTimeAsync(59_000);
-    mount(() => createQueryData(GAME_PENDING, null));
+    mount(() => createQueryData(displayKeys.pendingGame(), null));
     await flush();
     expect(server.count('pending')).toBe(1);
     await vi.advanceTimersByTimeAsync(2_000);
-    mount(() => createQueryData(GAME_PENDING, null));
+    mount(() => createQueryData(displayKeys.pendingGame(), null));
     await flush();
     expect(server.count('pending')).toBe(2);
   });
@@ -220,7 +221,7 @@ describe('query policy', () => {
     let n = 0;
     host.commands.set('get_time_offset', () => ++n * 100);
     const hidden = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
-    const offsets = mount(() => [createQueryData(OFFSET, 0), createQueryData(OFFSET, 0), createQueryData(OFFSET, 0)]);
+    const offsets = mount(() => [createQueryData(displayKeys.offset(), 0), createQueryData(displayKeys.offset(), 0), createQueryData(displayKeys.offset(), 0)]);
     await flush();
     expect(offsets[0]()).toBe(100);
     await vi.advanceTimersByTimeAsync(10_000);

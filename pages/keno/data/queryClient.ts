@@ -1,18 +1,11 @@
 // The display's query cache: one per page, with the fetch and refresh policy of every key.
-import { QueryClient, type QueryKey } from '@tanstack/solid-query';
+import { QueryClient } from '@tanstack/solid-query';
 import { invoke } from '@shared/host';
 import { DrawGate } from './drawGate';
 import { DEFAULT_JACKPOT, type Club, type Jackpot, type LastGame } from './models';
+import { displayKeys } from './queryKeys';
 import { displayServices, type DisplayServices } from './services';
 import { clubOf, gamesOf, historyOf, jackpotOf, lastGameOf, pendingGameOf } from './select';
-
-export const GAME_PENDING = ['game_pending'] as const satisfies QueryKey;
-export const OFFSET = ['offset'] as const satisfies QueryKey;
-export const LAST_GAME = ['last_game'] as const satisfies QueryKey;
-export const GAMES = ['games'] as const satisfies QueryKey;
-export const CLUB = ['club'] as const satisfies QueryKey;
-// Deliberately without the ids: a new game or club does not by itself refetch the record.
-export const JACKPOT = ['jackpot'] as const satisfies QueryKey;
 
 /** Wait before retry n (from 0): 1 s, 2 s, 4 s, … at most 30 s. */
 export const retryDelay = (n: number): number => Math.min(1000 * 2 ** n, 30000);
@@ -23,8 +16,8 @@ export const OFFSET_REFRESH_MS = 5_000;
 /** Ids the jackpot lookup needs, read from the cache at the moment of the fetch. */
 export function jackpotIds(client: QueryClient): { clubId: string; gameId: string } {
   return {
-    clubId: client.getQueryData<Club>(CLUB)?.id ?? '',
-    gameId: client.getQueryData<LastGame>(LAST_GAME)?.game?.id ?? '',
+    clubId: client.getQueryData<Club>(displayKeys.club())?.id ?? '',
+    gameId: client.getQueryData<LastGame>(displayKeys.lastGame())?.game?.id ?? '',
   };
 }
 
@@ -55,11 +48,11 @@ export function createDisplayQueryClient(services: DisplayServices = displayServ
     },
   });
 
-  client.setQueryDefaults(GAME_PENDING, {
+  client.setQueryDefaults(displayKeys.pendingGame(), {
     queryFn: async ({ signal }) => pendingGameOf(await services.getGamePending({ signal })),
     staleTime: PENDING_STALE_MS,
   });
-  client.setQueryDefaults(OFFSET, {
+  client.setQueryDefaults(displayKeys.offset(), {
     queryFn: () => invoke<number>('get_time_offset'),
     refetchInterval: OFFSET_REFRESH_MS,
     refetchIntervalInBackground: true,
@@ -68,26 +61,26 @@ export function createDisplayQueryClient(services: DisplayServices = displayServ
   /** The games list without the games the draw cycle has yet to show. */
   const visibleGames = async (signal: AbortSignal) => {
     const answer = gamesOf(await services.getGames({ signal }));
-    const shown = client.getQueryData<LastGame>(LAST_GAME);
+    const shown = client.getQueryData<LastGame>(displayKeys.lastGame());
     return { games: gate.visible(answer, shown?.game.id ?? ''), shown };
   };
-  client.setQueryDefaults(LAST_GAME, {
+  client.setQueryDefaults(displayKeys.lastGame(), {
     queryFn: async ({ signal }) => {
       const { games, shown } = await visibleGames(signal);
       return lastGameOf(games, shown);
     },
   });
-  client.setQueryDefaults(GAMES, {
+  client.setQueryDefaults(displayKeys.games(), {
     queryFn: async ({ signal }) => historyOf((await visibleGames(signal)).games),
   });
-  client.setQueryDefaults(CLUB, {
-    queryFn: async ({ signal }) => clubOf(await services.getClub({ signal }), client.getQueryData<Club>(CLUB)),
+  client.setQueryDefaults(displayKeys.club(), {
+    queryFn: async ({ signal }) => clubOf(await services.getClub({ signal }), client.getQueryData<Club>(displayKeys.club())),
   });
-  client.setQueryDefaults(JACKPOT, {
+  client.setQueryDefaults(displayKeys.jackpot(), {
     queryFn: ({ signal }): Promise<Jackpot> => {
       const { clubId, gameId } = jackpotIds(client);
       // Readers only enable the key with both ids; this covers a fetch started any other way.
-      if (!clubId || !gameId) return Promise.resolve(client.getQueryData<Jackpot>(JACKPOT) ?? DEFAULT_JACKPOT);
+      if (!clubId || !gameId) return Promise.resolve(client.getQueryData<Jackpot>(displayKeys.jackpot()) ?? DEFAULT_JACKPOT);
       return services.getJackpot(clubId, gameId, { signal }).then(jackpotOf);
     },
   });

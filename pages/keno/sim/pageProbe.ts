@@ -9,7 +9,7 @@ import { createRoundClock, type RoundClockView } from '../clock/createRoundClock
 import type { ClockEvent } from '../clock/roundClock';
 import { createQueryData } from '../data/createQueryData';
 import type { Club, Game, Jackpot, LastGame } from '../data/models';
-import { OFFSET } from '../data/queryClient';
+import { displayKeys } from '../data/queryKeys';
 import { useClub, useHistory, useJackpot, useLastGame } from '../data/readers';
 import { WinnerAnnouncer } from '../look/announcer';
 import { amountElements, fillPercentage, segments } from '../look/meter';
@@ -44,7 +44,7 @@ export function mountProbe(client: QueryClient, listen: ProbeListener): PageProb
     const progressClock = createRoundClock(false);
     const club = useClub();
     const jackpot = useJackpot();
-    const offset = createQueryData<number>(OFFSET, 0);
+    const offset = createQueryData<number>(displayKeys.offset(), 0);
     for (const view of [lead, historyClock, progressClock]) createEffect(on(view.timer, (text) => listen.timer(view, text), { defer: true }));
     createEffect(on(draw, (r) => listen.run(r)));
     createEffect(on(last, (e) => listen.board(e)));
