@@ -2,10 +2,10 @@
 // command dispatcher, builds the application context on its own thread and runs until the
 // last window closes (status 0) or a fatal failure (status 101, one line on standard error).
 #include "config/app_config.h"
-#include "lib/command_handler.h"
-#include "lib/context_factory.h"
-#include "lib/heap_policy.h"
-#include "lib/startup.h"
+#include "startup/command_handler.h"
+#include "startup/context_factory.h"
+#include "platform/heap_policy.h"
+#include "startup/startup.h"
 #include "plugins/plugins.h"
 #include "shell/shell.h"
 
@@ -15,7 +15,7 @@
 int main(int argc, char** argv) {
     // Before anything allocates: frame-sized buffers must not settle in the heap (see heap_policy.h).
     vexal::mapLargeBlocksApart(256 * 1024);
-    std::unique_ptr<vexal::shell::AppBuilder> builder = vexal::shell::createDefaultBuilder(argc, argv);
+    std::unique_ptr<vexal::AppBuilder> builder = vexal::shell::createDefaultBuilder(argc, argv);
 
     vexal::Startup startup;
     startup.plugins.push_back(vexal::plugins::makeUpdaterPlugin());

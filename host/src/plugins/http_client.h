@@ -3,7 +3,7 @@
 // is registered by "fetch" (after its address passed the scope), sent by "fetch_send", whose
 // answer comes when the whole response has arrived, and freed by "fetch_read_body" or
 // "fetch_cancel". Every redirect target must pass the request's scope as well.
-#include "lib/invocation.h"
+#include "contract/invocation.h"
 #include "plugins/http_request.h"
 
 #include <QNetworkAccessManager>

@@ -1,8 +1,8 @@
 #include "plugins/http_plugin.h"
 
-#include "lib/app_context.h"
-#include "plugins/plugin_args.h"
-#include "shell/services.h"
+#include "contract/app_context.h"
+#include "contract/args.h"
+#include "contract/services.h"
 
 #include <QDir>
 
@@ -32,7 +32,7 @@ HttpPlugin::HttpPlugin(HttpClient::Options options) : m_options(std::move(option
 
 HttpPlugin::~HttpPlugin() = default;
 
-void HttpPlugin::setup(const AppContext& context, shell::ShellServices& services)
+void HttpPlugin::setup(const AppContext& context, ShellServices& services)
 {
     start(context.permissions, services.appLocalDataDir());
 }

@@ -3,19 +3,19 @@
 // scope of the grants that allowed the "fetch" and hands the request to the HttpClient.
 #include "permissions/permissions.h"
 #include "plugins/http_client.h"
-#include "shell/plugin.h"
+#include "contract/plugin.h"
 
 #include <memory>
 
 namespace vexal::plugins {
 
-class HttpPlugin final : public shell::Plugin {
+class HttpPlugin final : public Plugin {
 public:
     explicit HttpPlugin(HttpClient::Options options = {});
     ~HttpPlugin() override;
 
     QString family() const override { return QStringLiteral("http"); }
-    void setup(const AppContext& context, shell::ShellServices& services) override;
+    void setup(const AppContext& context, ShellServices& services) override;
     void handle(const QString& command, const Invocation& inv,
                 const std::vector<const permissions::Grant*>& grants) override;
 

@@ -6,17 +6,17 @@
 
 namespace vexal::plugins {
 
-std::unique_ptr<vexal::shell::Plugin> makeUpdaterPlugin()
+std::unique_ptr<vexal::Plugin> makeUpdaterPlugin()
 {
     return std::make_unique<UpdaterPlugin>();
 }
 
-std::unique_ptr<vexal::shell::Plugin> makeStorePlugin()
+std::unique_ptr<vexal::Plugin> makeStorePlugin()
 {
     return std::make_unique<StorePlugin>();
 }
 
-std::unique_ptr<vexal::shell::Plugin> makeHttpPlugin()
+std::unique_ptr<vexal::Plugin> makeHttpPlugin()
 {
     return std::make_unique<HttpPlugin>();
 }

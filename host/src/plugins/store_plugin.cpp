@@ -1,7 +1,7 @@
 #include "plugins/store_plugin.h"
 
-#include "plugins/plugin_args.h"
-#include "shell/services.h"
+#include "contract/args.h"
+#include "contract/services.h"
 
 #include <QJsonArray>
 
@@ -21,7 +21,7 @@ StorePlugin::StorePlugin(std::chrono::milliseconds autoSaveDelay) : m_autoSaveDe
 
 StorePlugin::~StorePlugin() = default;
 
-void StorePlugin::setup(const AppContext&, shell::ShellServices& services)
+void StorePlugin::setup(const AppContext&, ShellServices& services)
 {
     start(services.appDataDir());
 }

@@ -2,20 +2,20 @@
 // The settings store service for pages (family "store"): maps the commands onto the
 // StoreRegistry.
 #include "plugins/store_registry.h"
-#include "shell/plugin.h"
+#include "contract/plugin.h"
 
 #include <chrono>
 #include <memory>
 
 namespace vexal::plugins {
 
-class StorePlugin final : public shell::Plugin {
+class StorePlugin final : public Plugin {
 public:
     explicit StorePlugin(std::chrono::milliseconds autoSaveDelay = std::chrono::milliseconds(100));
     ~StorePlugin() override;
 
     QString family() const override { return QStringLiteral("store"); }
-    void setup(const AppContext& context, shell::ShellServices& services) override;
+    void setup(const AppContext& context, ShellServices& services) override;
     void handle(const QString& command, const Invocation& inv,
                 const std::vector<const permissions::Grant*>& grants) override;
 

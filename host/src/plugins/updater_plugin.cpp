@@ -1,7 +1,7 @@
 #include "plugins/updater_plugin.h"
 
 #include "config/updater_endpoint.h"
-#include "lib/app_context.h"
+#include "contract/app_context.h"
 
 #include <QSysInfo>
 
@@ -32,7 +32,7 @@ QString updaterArch()
     return arch;  // "x86_64" and the rest keep Qt's name
 }
 
-void UpdaterPlugin::setup(const AppContext& context, shell::ShellServices&)
+void UpdaterPlugin::setup(const AppContext& context, ShellServices&)
 {
     configure(context.config.updater, context.config.identity.version);
 }

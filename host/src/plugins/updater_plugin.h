@@ -4,7 +4,7 @@
 // endpoint addresses and reports that no update is available without contacting any server,
 // so no update is ever downloaded or installed.
 #include "config/app_config.h"
-#include "shell/plugin.h"
+#include "contract/plugin.h"
 
 #include <QStringList>
 
@@ -16,10 +16,10 @@ QString updaterTarget();
 // "aarch64", "armv7".
 QString updaterArch();
 
-class UpdaterPlugin final : public shell::Plugin {
+class UpdaterPlugin final : public Plugin {
 public:
     QString family() const override { return QStringLiteral("updater"); }
-    void setup(const AppContext& context, shell::ShellServices& services) override;
+    void setup(const AppContext& context, ShellServices& services) override;
     void handle(const QString& command, const Invocation& inv,
                 const std::vector<const permissions::Grant*>& grants) override;
 

@@ -4,9 +4,9 @@
 // commands (no "plugin:" prefix) go to the application's command handler; service commands
 // ("plugin:<family>|<command>") go to the shell's own families or to the plugin of that family.
 // Anything nobody knows is rejected with the not-found text.
-#include "lib/invocation.h"
+#include "contract/invocation.h"
 #include "permissions/permissions.h"
-#include "shell/plugin.h"
+#include "contract/plugin.h"
 
 #include <QHash>
 #include <QString>

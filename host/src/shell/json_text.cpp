@@ -20,27 +20,4 @@ std::optional<QJsonObject> parseArgs(const QString& argsJson) {
     return doc.object();
 }
 
-QString argumentError(const QString& command, const QString& key, const QString& expected) {
-    return QStringLiteral("invalid argument `%1` of command %2: expected %3")
-        .arg(key, command, expected);
-}
-
-std::optional<QString> stringArg(const QJsonObject& args, const QString& key) {
-    const QJsonValue v = args.value(key);
-    if (!v.isString()) return std::nullopt;
-    return v.toString();
-}
-
-std::optional<bool> boolArg(const QJsonObject& args, const QString& key) {
-    const QJsonValue v = args.value(key);
-    if (!v.isBool()) return std::nullopt;
-    return v.toBool();
-}
-
-std::optional<double> numberArg(const QJsonObject& args, const QString& key) {
-    const QJsonValue v = args.value(key);
-    if (!v.isDouble()) return std::nullopt;
-    return v.toDouble();
-}
-
 }  // namespace vexal::shell

@@ -1,6 +1,6 @@
 #pragma once
-// JSON text on the wire: the bridge passes every value as JSON text, and shell commands read
-// their arguments from the page's JSON object.
+// JSON text on the wire: the bridge passes every value as JSON text, and a call's arguments
+// arrive as the JSON text of an object.
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -14,13 +14,5 @@ QString toJsonText(const QJsonValue& value);
 // The arguments object of a call; nullopt when the text is not a JSON object. Empty text
 // counts as no arguments.
 std::optional<QJsonObject> parseArgs(const QString& argsJson);
-
-// The error text of a missing or mistyped argument.
-QString argumentError(const QString& command, const QString& key, const QString& expected);
-
-// Argument readers: nullopt when the key is missing or has another type.
-std::optional<QString> stringArg(const QJsonObject& args, const QString& key);
-std::optional<bool> boolArg(const QJsonObject& args, const QString& key);
-std::optional<double> numberArg(const QJsonObject& args, const QString& key);
 
 }  // namespace vexal::shell

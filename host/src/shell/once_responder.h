@@ -2,7 +2,7 @@
 // A Responder that passes exactly one answer to its sink. Later answers are ignored; a
 // responder dropped without an answer rejects with `unanswered` so the page's call never
 // hangs. The sink decides what happens when the caller is gone (it then drops the answer).
-#include "lib/invocation.h"
+#include "contract/invocation.h"
 
 #include <functional>
 

@@ -2,13 +2,13 @@
 // The Qt WebEngine window shell: windows by label, the bridge of each page, cross-window
 // events, the shell's own command families ("window", "webview", "event", "app"), the page
 // scheme and the plugins' services.
-#include "lib/app_context.h"
-#include "lib/invocation.h"
+#include "contract/app_context.h"
+#include "contract/invocation.h"
 #include "shell/event_router.h"
 #include "shell/invoke_router.h"
 #include "shell/placement.h"
-#include "shell/plugin.h"
-#include "shell/services.h"
+#include "contract/plugin.h"
+#include "contract/services.h"
 #include "shell/shell_setup.h"
 
 #include <QObject>

@@ -1,4 +1,5 @@
 // The shell's own command families: "window", "webview", "event" and "app".
+#include "contract/args.h"
 #include "shell/json_text.h"
 #include "shell/qt_shell.h"
 #include "shell/qt_window.h"
@@ -12,6 +13,8 @@
 #include <cmath>
 
 namespace vexal::shell {
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -31,7 +34,7 @@ QString windowNotFound(const QString& label) {
 }  // namespace
 
 ShellWindow* QtShell::targetWindow(const Invocation& inv) const {
-    return window(stringArg(inv.args, QStringLiteral("label")).value_or(inv.windowLabel));
+    return window(stringArg(inv.args, "label"_L1).value_or(inv.windowLabel));
 }
 
 bool QtShell::windowCommand(const QString& command, const Invocation& inv) {
@@ -54,10 +57,10 @@ bool QtShell::windowCommand(const QString& command, const Invocation& inv) {
         return true;
     }
     if (command == QLatin1String("monitor_from_point")) {
-        const auto x = numberArg(inv.args, QStringLiteral("x"));
-        const auto y = numberArg(inv.args, QStringLiteral("y"));
+        const auto x = numberArg(inv.args, "x"_L1);
+        const auto y = numberArg(inv.args, "y"_L1);
         if (!x || !y) {
-            r->reject(argumentError(inv.command, QString::fromLatin1(x ? "y" : "x"), QStringLiteral("a number")));
+            r->reject(argumentError(inv.command, QLatin1StringView(x ? "y" : "x"), u"expected a number"_s));
             return true;
         }
         const auto all = screens();
@@ -90,7 +93,7 @@ bool QtShell::windowCommand(const QString& command, const Invocation& inv) {
 
     ShellWindow* w = targetWindow(inv);
     if (!w) {
-        r->reject(windowNotFound(stringArg(inv.args, QStringLiteral("label")).value_or(inv.windowLabel)));
+        r->reject(windowNotFound(stringArg(inv.args, "label"_L1).value_or(inv.windowLabel)));
         return true;
     }
 
@@ -111,9 +114,9 @@ bool QtShell::windowCommand(const QString& command, const Invocation& inv) {
         w->toggleMaximized();
         r->resolve(QJsonValue());
     } else if (command == QLatin1String("set_fullscreen")) {
-        const auto value = boolArg(inv.args, QStringLiteral("value"));
+        const auto value = boolArg(inv.args, "value"_L1);
         if (!value) {
-            r->reject(argumentError(inv.command, QStringLiteral("value"), QStringLiteral("a boolean")));
+            r->reject(argumentError(inv.command, "value"_L1, u"expected a boolean"_s));
             return true;
         }
         w->setFullscreen(*value);
@@ -167,7 +170,7 @@ bool QtShell::webviewCommand(const QString& command, const Invocation& inv) {
     if (command == QLatin1String("webview_size") || command == QLatin1String("webview_position")) {
         ShellWindow* w = targetWindow(inv);
         if (!w) {
-            inv.responder->reject(windowNotFound(stringArg(inv.args, QStringLiteral("label")).value_or(inv.windowLabel)));
+            inv.responder->reject(windowNotFound(stringArg(inv.args, "label"_L1).value_or(inv.windowLabel)));
             return true;
         }
         // One web view fills each window.
@@ -207,10 +210,10 @@ void QtShell::createWebviewWindow(const Invocation& inv) {
 
 bool QtShell::eventCommand(const QString& command, const Invocation& inv) {
     const auto& r = inv.responder;
-    const auto event = stringArg(inv.args, QStringLiteral("event"));
+    const auto event = stringArg(inv.args, "event"_L1);
     const auto needEvent = [&] {
         if (event && !event->isEmpty()) return true;
-        r->reject(argumentError(inv.command, QStringLiteral("event"), QStringLiteral("a non-empty string")));
+        r->reject(argumentError(inv.command, "event"_L1, u"expected a non-empty string"_s));
         return false;
     };
 
@@ -219,11 +222,11 @@ bool QtShell::eventCommand(const QString& command, const Invocation& inv) {
         const QJsonValue target = inv.args.value(QStringLiteral("target"));
         const QJsonValue handler = inv.args.value(QStringLiteral("handler"));
         if (!target.isNull() && !target.isUndefined() && !target.isString()) {
-            r->reject(argumentError(inv.command, QStringLiteral("target"), QStringLiteral("a string or null")));
+            r->reject(argumentError(inv.command, "target"_L1, u"expected a string or null"_s));
             return true;
         }
         if (!handler.isDouble()) {
-            r->reject(argumentError(inv.command, QStringLiteral("handler"), QStringLiteral("a number")));
+            r->reject(argumentError(inv.command, "handler"_L1, u"expected a number"_s));
             return true;
         }
         std::optional<QString> t;
@@ -235,7 +238,7 @@ bool QtShell::eventCommand(const QString& command, const Invocation& inv) {
     if (command == QLatin1String("unlisten")) {
         const QJsonValue id = inv.args.value(QStringLiteral("eventId"));
         if (!id.isDouble()) {
-            r->reject(argumentError(inv.command, QStringLiteral("eventId"), QStringLiteral("a number")));
+            r->reject(argumentError(inv.command, "eventId"_L1, u"expected a number"_s));
             return true;
         }
         events_.unlisten(inv.windowLabel, id.toInt());
@@ -251,9 +254,9 @@ bool QtShell::eventCommand(const QString& command, const Invocation& inv) {
     }
     if (command == QLatin1String("emit_to")) {
         if (!needEvent()) return true;
-        const auto target = stringArg(inv.args, QStringLiteral("target"));
+        const auto target = stringArg(inv.args, "target"_L1);
         if (!target) {
-            r->reject(argumentError(inv.command, QStringLiteral("target"), QStringLiteral("a string")));
+            r->reject(argumentError(inv.command, "target"_L1, u"expected a string"_s));
             return true;
         }
         r->resolve(QJsonValue());

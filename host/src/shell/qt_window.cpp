@@ -1,5 +1,7 @@
 #include "shell/qt_window.h"
 
+#include "platform/process.h"
+
 #include <QCloseEvent>
 #include <QScreen>
 #include <QTimer>
@@ -10,12 +12,6 @@
 #include <QPointer>
 #include <QWindow>
 
-#if defined(Q_OS_UNIX)
-#include <csignal>
-#include <sys/types.h>
-#elif defined(Q_OS_WIN)
-#include <windows.h>
-#endif
 
 namespace vexal::shell {
 
@@ -180,17 +176,8 @@ void ShellWindow::probeRenderer() {
 }
 
 void ShellWindow::endRenderer() {
-    const qint64 pid = page()->renderProcessPid();
-    if (pid <= 0) return;
     // The termination comes back as renderProcessTerminated, whose recovery reloads the page.
-#if defined(Q_OS_UNIX)
-    ::kill(pid_t(pid), SIGKILL);
-#elif defined(Q_OS_WIN)
-    if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(pid))) {
-        TerminateProcess(process, 1);
-        CloseHandle(process);
-    }
-#endif
+    killProcess(page()->renderProcessPid());
 }
 
 }  // namespace vexal::shell

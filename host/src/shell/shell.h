@@ -1,31 +1,13 @@
 #pragma once
-// The window shell, seen from the start-up code: a builder that takes plugins and the command
-// dispatcher and runs the application with its context. The Qt WebEngine backend implements it
-// (qt_shell.*); another web-view backend could replace it behind this interface.
-#include "lib/app_context.h"
-#include "lib/invocation.h"
-#include "shell/plugin.h"
+// The default application builder: the Qt WebEngine window shell behind contract/app_builder.h.
+#include "contract/app_builder.h"
 
-#include <QString>
 #include <memory>
-#include <optional>
 
 namespace vexal::shell {
 
-class AppBuilder {
-public:
-    virtual ~AppBuilder() = default;
-    // Plugins are initialised in registration order.
-    virtual void registerPlugin(std::unique_ptr<Plugin> plugin) = 0;
-    // Replaces the default handler, which knows no command.
-    virtual void setInvokeHandler(CommandHandler handler) = 0;
-    // Creates the configured windows, serves the pages, delivers invocations, and returns when
-    // the application has ended (nullopt) or when running failed (the error text).
-    virtual std::optional<QString> run(AppContext context) = 0;
-};
-
-// The default builder (Qt WebEngine backend). It registers the page scheme and creates the
-// QApplication itself, so main() calls it before anything else of Qt's GUI.
+// It registers the page scheme and creates the QApplication itself, so main() calls it before
+// anything else of Qt's GUI.
 std::unique_ptr<AppBuilder> createDefaultBuilder(int& argc, char** argv);
 
 }  // namespace vexal::shell

@@ -1,7 +1,7 @@
 #pragma once
 // What the window shell runs with, taken from the application context: identity, the page
 // origin, the windows to open at start-up, the permission table and the page server.
-#include "lib/app_context.h"
+#include "contract/app_context.h"
 #include "permissions/permissions.h"
 #include "shell/page_origin.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The time offset of the "get_time_offset" command: local clock minus the SNTP server's time,
 // in whole milliseconds.
-#include "lib/invocation.h"
+#include "contract/invocation.h"
 #include "sntp/sntp_client.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // is a permission table whose one allow entry names the server's port and its "/api/" path.
 #include "plugins/http_plugin.h"
 
-#include "test_support.h"
+#include "test_support/plugin_calls.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The store core against real files: corruption, permissions, atomic replacement, failures.
 #include "plugins/json_store.h"
 
-#include "test_support.h"
+#include "test_support/plugin_calls.h"
 
 #include <QDir>
 #include <QFile>

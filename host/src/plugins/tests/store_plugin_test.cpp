@@ -1,7 +1,7 @@
 // The settings store as the pages use it: through the plugin's commands.
 #include "plugins/store_plugin.h"
 
-#include "test_support.h"
+#include "test_support/plugin_calls.h"
 
 #include <QDir>
 #include <QFile>

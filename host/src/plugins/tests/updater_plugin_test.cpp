@@ -1,6 +1,6 @@
 #include "plugins/updater_plugin.h"
 
-#include "test_support.h"
+#include "test_support/plugin_calls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fake_sntp_server.h"
+#include "test_support/fake_sntp_server.h"
 #include "sntp/time_offset.h"
 
 #include <QCoreApplication>

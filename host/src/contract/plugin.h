@@ -1,18 +1,17 @@
 #pragma once
 // A shell plugin: a family of commands named "plugin:<family>|<command>".
-#include "lib/invocation.h"
+#include "contract/invocation.h"
 
 #include <QString>
 #include <vector>
 
 namespace vexal {
+
 struct AppContext;
-namespace permissions { struct Grant; }
+class ShellServices;  // see contract/services.h
+namespace permissions {
+struct Grant;
 }
-
-namespace vexal::shell {
-
-class ShellServices;  // see shell/services.h
 
 class Plugin {
 public:
@@ -27,4 +26,4 @@ public:
                         const std::vector<const permissions::Grant*>& grants) = 0;
 };
 
-}  // namespace vexal::shell
+}  // namespace vexal

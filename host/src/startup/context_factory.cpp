@@ -1,4 +1,4 @@
-#include "lib/context_factory.h"
+#include "startup/context_factory.h"
 
 #include "assets/embedded_assets.h"
 

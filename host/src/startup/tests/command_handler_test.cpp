@@ -1,5 +1,5 @@
-#include "fake_sntp_server.h"
-#include "lib/command_handler.h"
+#include "test_support/fake_sntp_server.h"
+#include "startup/command_handler.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,5 @@
-// Tests that answer through the event loop need an application object.
+// The main() of the host tests that run an event loop: answers of asynchronous commands, timers
+// and sockets need an application object.
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>

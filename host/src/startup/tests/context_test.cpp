@@ -1,6 +1,6 @@
 #include "assets/serve.h"
 #include "config/page_origin.h"
-#include "lib/context_factory.h"
+#include "startup/context_factory.h"
 
 #include <QRegularExpression>
 

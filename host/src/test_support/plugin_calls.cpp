@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "test_support/plugin_calls.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -9,7 +9,7 @@
 
 namespace vexal::plugins::testing {
 
-std::shared_ptr<RecordingResponder> call(shell::Plugin& plugin, const QString& command,
+std::shared_ptr<RecordingResponder> call(Plugin& plugin, const QString& command,
                                          const QJsonObject& args,
                                          const std::vector<const permissions::Grant*>& grants,
                                          const QString& window)
@@ -41,7 +41,7 @@ void spin(std::chrono::milliseconds duration)
     waitUntil([] { return false; }, duration);
 }
 
-std::shared_ptr<RecordingResponder> callAndWait(shell::Plugin& plugin, const QString& command,
+std::shared_ptr<RecordingResponder> callAndWait(Plugin& plugin, const QString& command,
                                                 const QJsonObject& args,
                                                 const std::vector<const permissions::Grant*>& grants)
 {
@@ -59,10 +59,3 @@ QByteArray readFile(const QString& path)
 }
 
 }  // namespace vexal::plugins::testing
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,6 +1,6 @@
-#include "lib/command_handler.h"
+#include "startup/command_handler.h"
 
-#include "plugins/plugin_args.h"
+#include "contract/args.h"
 #include "sntp/time_offset.h"
 
 #include <cstdio>
@@ -14,11 +14,11 @@ const QString kGreet = QStringLiteral("greet");
 
 void greet(const Invocation& inv, const OutputWriter& out) {
     constexpr QLatin1StringView key("name");
-    const std::optional<QString> name = plugins::stringArg(inv.args, key);
+    const std::optional<QString> name = stringArg(inv.args, key);
     if (!name) {
         const QString problem = inv.args.contains(key) ? QStringLiteral("not a string")
                                                        : QStringLiteral("missing");
-        inv.responder->reject(plugins::argumentError(inv.command, key, problem));
+        inv.responder->reject(argumentError(inv.command, key, problem));
         return;
     }
     out("output " + name->toUtf8() + "!\n");

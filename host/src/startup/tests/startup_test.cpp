@@ -1,4 +1,4 @@
-#include "lib/startup.h"
+#include "startup/startup.h"
 
 #include <QFile>
 #include <QThread>
@@ -11,20 +11,20 @@ using namespace vexal;
 
 namespace {
 
-class FakePlugin : public shell::Plugin {
+class FakePlugin : public Plugin {
 public:
     explicit FakePlugin(QString family) : family_(std::move(family)) {}
     QString family() const override { return family_; }
-    void setup(const AppContext&, shell::ShellServices&) override {}
+    void setup(const AppContext&, ShellServices&) override {}
     void handle(const QString&, const Invocation&, const std::vector<const permissions::Grant*>&) override {}
 
 private:
     QString family_;
 };
 
-class FakeBuilder : public shell::AppBuilder {
+class FakeBuilder : public AppBuilder {
 public:
-    void registerPlugin(std::unique_ptr<shell::Plugin> plugin) override { calls << "plugin:" + plugin->family(); }
+    void registerPlugin(std::unique_ptr<Plugin> plugin) override { calls << "plugin:" + plugin->family(); }
     void setInvokeHandler(CommandHandler handler) override {
         calls << "handler";
         handler_ = std::move(handler);

@@ -1,6 +1,6 @@
-#include "lib/startup.h"
+#include "startup/startup.h"
 
-#include "lib/stack_thread.h"
+#include "platform/stack_thread.h"
 
 #include <exception>
 #include <optional>
@@ -18,7 +18,7 @@ void report(std::FILE* err, QString line) {
 
 }  // namespace
 
-int runStartup(shell::AppBuilder& builder, Startup startup, std::FILE* err) {
+int runStartup(AppBuilder& builder, Startup startup, std::FILE* err) {
     for (auto& plugin : startup.plugins) builder.registerPlugin(std::move(plugin));
     builder.setInvokeHandler(std::move(startup.commands));
 

@@ -1,8 +1,8 @@
-#include "plugins/plugin_args.h"
+#include "contract/args.h"
 
 #include <cmath>
 
-namespace vexal::plugins {
+namespace vexal {
 
 std::optional<QString> stringArg(const QJsonObject& args, QLatin1StringView key)
 {
@@ -10,6 +10,22 @@ std::optional<QString> stringArg(const QJsonObject& args, QLatin1StringView key)
     if (!value.isString())
         return std::nullopt;
     return value.toString();
+}
+
+std::optional<bool> boolArg(const QJsonObject& args, QLatin1StringView key)
+{
+    const QJsonValue value = args.value(key);
+    if (!value.isBool())
+        return std::nullopt;
+    return value.toBool();
+}
+
+std::optional<double> numberArg(const QJsonObject& args, QLatin1StringView key)
+{
+    const QJsonValue value = args.value(key);
+    if (!value.isDouble())
+        return std::nullopt;
+    return value.toDouble();
 }
 
 std::optional<qint64> ridArg(const QJsonObject& args, QLatin1StringView key)
@@ -29,4 +45,4 @@ QString argumentError(const QString& command, QLatin1StringView key, const QStri
     return QStringLiteral("argument \"%1\" of command \"%2\": %3").arg(key, command, problem);
 }
 
-}  // namespace vexal::plugins
+}  // namespace vexal

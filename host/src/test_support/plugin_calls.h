@@ -1,9 +1,9 @@
 #pragma once
 // Helpers for driving plugins the way the shell does: through handle(), with a responder that
 // records the one answer, inside a QCoreApplication event loop.
-#include "lib/invocation.h"
-#include "shell/plugin.h"
-#include "shell/services.h"
+#include "contract/invocation.h"
+#include "contract/plugin.h"
+#include "contract/services.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -39,7 +39,7 @@ private:
     QJsonValue m_value;
 };
 
-class FakeServices final : public shell::ShellServices {
+class FakeServices final : public ShellServices {
 public:
     QString dataDir;
     QString localDataDir;
@@ -49,7 +49,7 @@ public:
 };
 
 // Calls `command` of `plugin` and returns the responder (answered now or later).
-std::shared_ptr<RecordingResponder> call(shell::Plugin& plugin, const QString& command,
+std::shared_ptr<RecordingResponder> call(Plugin& plugin, const QString& command,
                                          const QJsonObject& args,
                                          const std::vector<const permissions::Grant*>& grants = {},
                                          const QString& window = QStringLiteral("main"));
@@ -61,7 +61,7 @@ bool waitUntil(const std::function<bool()>& done,
 void spin(std::chrono::milliseconds duration);
 
 // Calls and waits for the answer; fails the test when none comes.
-std::shared_ptr<RecordingResponder> callAndWait(shell::Plugin& plugin, const QString& command,
+std::shared_ptr<RecordingResponder> callAndWait(Plugin& plugin, const QString& command,
                                                 const QJsonObject& args,
                                                 const std::vector<const permissions::Grant*>& grants = {});
 

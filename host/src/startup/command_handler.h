@@ -1,7 +1,7 @@
 #pragma once
 // The application's command dispatcher: "get_time_offset" and "greet", names compared byte for
 // byte. Anything else is left to the shell (not-found error).
-#include "lib/invocation.h"
+#include "contract/invocation.h"
 #include "sntp/sntp_client.h"
 
 #include <QByteArray>

@@ -1,14 +1,10 @@
-#include "lib/stack_thread.h"
+#include "platform/stack_thread.h"
 
 #include <QtGlobal>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
 #include <pthread.h>
 
 #include <cstring>
-#endif
 
 namespace vexal {
 
@@ -19,32 +15,7 @@ struct Job {
     QByteArray name;
 };
 
-}  // namespace
-
-#ifdef Q_OS_WIN
-
-static DWORD WINAPI threadMain(LPVOID arg) {
-    auto* job = static_cast<Job*>(arg);
-    const std::wstring wname = QString::fromUtf8(job->name).toStdWString();
-    SetThreadDescription(GetCurrentThread(), wname.c_str());
-    (*job->task)();
-    return 0;
-}
-
-std::optional<QString> runOnDedicatedThread(const QString& name, std::size_t stackSize,
-                                            const std::function<void()>& task) {
-    Job job{&task, name.toUtf8()};
-    HANDLE thread = CreateThread(nullptr, stackSize, &threadMain, &job,
-                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (!thread) return qt_error_string(int(GetLastError()));
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    return std::nullopt;
-}
-
-#else
-
-static void* threadMain(void* arg) {
+void* threadMain(void* arg) {
     auto* job = static_cast<Job*>(arg);
 #ifdef Q_OS_LINUX
     pthread_setname_np(pthread_self(), job->name.left(15).constData());  // kernel limit: 15 bytes
@@ -54,6 +25,8 @@ static void* threadMain(void* arg) {
     (*job->task)();
     return nullptr;
 }
+
+}  // namespace
 
 std::optional<QString> runOnDedicatedThread(const QString& name, std::size_t stackSize,
                                             const std::function<void()>& task) {
@@ -69,7 +42,5 @@ std::optional<QString> runOnDedicatedThread(const QString& name, std::size_t sta
     pthread_join(thread, nullptr);
     return std::nullopt;
 }
-
-#endif
 
 }  // namespace vexal

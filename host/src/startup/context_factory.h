@@ -1,6 +1,6 @@
 #pragma once
 // The application context of this build: configuration, permissions and the embedded pages.
-#include "lib/app_context.h"
+#include "contract/app_context.h"
 
 namespace vexal {
 

@@ -3,7 +3,7 @@
 #include <QJsonValue>
 #include <QString>
 
-namespace vexal::shell {
+namespace vexal {
 
 class ShellServices {
 public:
@@ -17,4 +17,4 @@ public:
     virtual void emitEvent(const QString& event, const QJsonValue& payload) = 0;
 };
 
-}  // namespace vexal::shell
+}  // namespace vexal

@@ -1,4 +1,4 @@
-#include "lib/heap_policy.h"
+#include "platform/heap_policy.h"
 
 #include <gtest/gtest.h>
 
