@@ -38,10 +38,11 @@ QtShell::QtShell(const AppContext& context, ShellSetup setup, std::vector<Plugin
     : context_(context), setup_(std::move(setup)), plugins_(std::move(plugins)),
       router_(*setup_.permissions) {
     router_.setAppHandler(std::move(handler));
-    router_.addFamily(QStringLiteral("window"), [this](const QString& c, const Invocation& i) { return windowCommand(c, i); });
-    router_.addFamily(QStringLiteral("webview"), [this](const QString& c, const Invocation& i) { return webviewCommand(c, i); });
-    router_.addFamily(QStringLiteral("event"), [this](const QString& c, const Invocation& i) { return eventCommand(c, i); });
-    router_.addFamily(QStringLiteral("app"), [this](const QString& c, const Invocation& i) { return appCommand(c, i); });
+    for (const QString& family : commandFamilies()) {
+        router_.addFamily(family, [this, family](const QString& name, const Invocation& inv) {
+            return runCommand(family, name, inv);
+        });
+    }
     for (Plugin* p : plugins_) router_.addPlugin(p);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -48,6 +49,11 @@ public:
     ShellWindow* window(const QString& label) const;
     QStringList labels() const;
 
+    // The families of the shell's own commands, and the commands of one family, as its command
+    // table lists them.
+    static QStringList commandFamilies();
+    static QStringList providedCommands(const QString& family);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -57,13 +63,17 @@ private:
     void onWindowClosed(const QString& label);
     void deliver(const std::vector<Delivery>& to, const QString& event, const QJsonValue& payload);
 
-    // The shell's own families (qt_shell_commands.cpp); false for an unknown command.
-    bool windowCommand(const QString& command, const Invocation& inv);
-    bool webviewCommand(const QString& command, const Invocation& inv);
-    bool eventCommand(const QString& command, const Invocation& inv);
-    bool appCommand(const QString& command, const Invocation& inv);
-    // The window a window command acts on: the "label" argument, else the caller.
-    ShellWindow* targetWindow(const Invocation& inv) const;
+    // One of the shell's own commands, "plugin:<family>|<name>" (qt_shell_commands.cpp).
+    struct Command {
+        QString family;
+        QString name;
+        std::function<void(QtShell& shell, const Invocation& inv)> run;
+    };
+    static const std::vector<Command>& commands();
+    // Runs the shell's command `name` of `family`; false when the table has no such command.
+    bool runCommand(const QString& family, const QString& name, const Invocation& inv);
+    // The "event" argument of an event command; rejects the call when it is missing or empty.
+    static std::optional<QString> eventArg(const Invocation& inv);
     void createWebviewWindow(const Invocation& inv);
 
     std::vector<ScreenInfo> screens() const;

@@ -1,12 +1,12 @@
-// The shell's own command families: "window", "webview", "event" and "app".
+// The shell's own commands: one table of the "window", "webview", "event" and "app" families.
 #include "contract/args.h"
-#include "shell/json_text.h"
 #include "shell/qt_shell.h"
 #include "shell/qt_window.h"
 #include "shell/window_request.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QScreen>
 #include <QWindow>
@@ -18,6 +18,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+using Run = std::function<void(QtShell& shell, const Invocation& inv)>;
+
 QJsonObject sizeJson(QSize s) {
     return {{QStringLiteral("width"), s.width()}, {QStringLiteral("height"), s.height()}};
 }
@@ -27,160 +29,244 @@ QSize scaled(QSize s, double dpr) {
     return {int(std::lround(s.width() * dpr)), int(std::lround(s.height() * dpr))};
 }
 
-QString windowNotFound(const QString& label) {
-    return QStringLiteral("window `%1` not found").arg(label);
+// The window a command acts on: the "label" argument, else the calling window. When no such
+// window is open the call is rejected and the answer is nullptr.
+ShellWindow* targetWindow(const QtShell& shell, const Invocation& inv) {
+    const QString label = stringArg(inv.args, "label"_L1).value_or(inv.windowLabel);
+    ShellWindow* w = shell.window(label);
+    if (!w) inv.responder->reject(QStringLiteral("window `%1` not found").arg(label));
+    return w;
 }
+
+// A command on one window.
+Run onWindow(void (*run)(QtShell&, ShellWindow&, const Invocation&)) {
+    return [run](QtShell& shell, const Invocation& inv) {
+        if (ShellWindow* w = targetWindow(shell, inv)) run(shell, *w, inv);
+    };
+}
+
+// A question about one window, answered with what `get` reads from it.
+Run query(QJsonValue (*get)(QtShell&, ShellWindow&)) {
+    return [get](QtShell& shell, const Invocation& inv) {
+        if (ShellWindow* w = targetWindow(shell, inv)) inv.responder->resolve(get(shell, *w));
+    };
+}
+
+// Every shell window is maximizable, minimizable, closable and enabled.
+QJsonValue always(QtShell&, ShellWindow&) { return true; }
+
+QString commandKey(const QString& family, const QString& name) { return family + u'|' + name; }
 
 }  // namespace
 
-ShellWindow* QtShell::targetWindow(const Invocation& inv) const {
-    return window(stringArg(inv.args, "label"_L1).value_or(inv.windowLabel));
-}
+const std::vector<QtShell::Command>& QtShell::commands() {
+    const QString window = QStringLiteral("window");
+    const QString webview = QStringLiteral("webview");
+    const QString event = QStringLiteral("event");
+    const QString app = QStringLiteral("app");
 
-bool QtShell::windowCommand(const QString& command, const Invocation& inv) {
-    const auto& r = inv.responder;
+    static const std::vector<Command> table = {
+        // ---- window: questions that need no window ----
+        {window, u"get_all_windows"_s,
+         [](QtShell& s, const Invocation& inv) { inv.responder->resolve(QJsonArray::fromStringList(s.labels())); }},
+        {window, u"available_monitors"_s,
+         [](QtShell& s, const Invocation& inv) {
+             QJsonArray list;
+             for (const ScreenInfo& screen : s.screens()) list.append(monitorRecord(screen));
+             inv.responder->resolve(list);
+         }},
+        {window, u"primary_monitor"_s,
+         [](QtShell& s, const Invocation& inv) {
+             const auto all = s.screens();
+             inv.responder->resolve(all.empty() ? QJsonValue() : QJsonValue(monitorRecord(all[s.primaryScreen()])));
+         }},
+        {window, u"monitor_from_point"_s,
+         [](QtShell& s, const Invocation& inv) {
+             const auto x = numberArg(inv.args, "x"_L1);
+             const auto y = numberArg(inv.args, "y"_L1);
+             if (!x || !y) {
+                 inv.responder->reject(argumentError(inv.command, QLatin1StringView(x ? "y" : "x"), u"expected a number"_s));
+                 return;
+             }
+             const auto all = s.screens();
+             const auto i = screenAt(all, QPoint(int(std::lround(*x)), int(std::lround(*y))));
+             inv.responder->resolve(i ? QJsonValue(monitorRecord(all[*i])) : QJsonValue());
+         }},
+        {window, u"cursor_position"_s,
+         [](QtShell& s, const Invocation& inv) {
+             const QPoint logical = QCursor::pos();
+             const auto all = s.screens();
+             std::size_t at = s.primaryScreen();
+             for (std::size_t i = 0; i < all.size(); ++i)
+                 if (all[i].geometry.contains(logical)) at = i;
+             inv.responder->resolve(all.empty() ? pointJson(logical) : pointJson(toPhysical(all[at], logical)));
+         }},
 
-    // Questions that need no window.
-    if (command == QLatin1String("get_all_windows")) {
-        r->resolve(QJsonArray::fromStringList(labels()));
-        return true;
-    }
-    if (command == QLatin1String("available_monitors")) {
-        QJsonArray list;
-        for (const ScreenInfo& s : screens()) list.append(monitorRecord(s));
-        r->resolve(list);
-        return true;
-    }
-    if (command == QLatin1String("primary_monitor")) {
-        const auto all = screens();
-        r->resolve(all.empty() ? QJsonValue() : QJsonValue(monitorRecord(all[primaryScreen()])));
-        return true;
-    }
-    if (command == QLatin1String("monitor_from_point")) {
-        const auto x = numberArg(inv.args, "x"_L1);
-        const auto y = numberArg(inv.args, "y"_L1);
-        if (!x || !y) {
-            r->reject(argumentError(inv.command, QLatin1StringView(x ? "y" : "x"), u"expected a number"_s));
-            return true;
-        }
-        const auto all = screens();
-        const auto i = screenAt(all, QPoint(int(std::lround(*x)), int(std::lround(*y))));
-        r->resolve(i ? QJsonValue(monitorRecord(all[*i])) : QJsonValue());
-        return true;
-    }
-    if (command == QLatin1String("cursor_position")) {
-        const QPoint logical = QCursor::pos();
-        const auto all = screens();
-        std::size_t at = primaryScreen();
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (all[i].geometry.contains(logical)) at = i;
-        r->resolve(all.empty() ? pointJson(logical) : pointJson(toPhysical(all[at], logical)));
-        return true;
-    }
+        // ---- window: acting on a window ----
+        {window, u"close"_s, onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
+             // Answer first: the caller may be the window that closes.
+             inv.responder->resolve(QJsonValue());
+             QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection);
+         })},
+        {window, u"minimize"_s, onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
+             w.showMinimized();
+             inv.responder->resolve(QJsonValue());
+         })},
+        {window, u"start_dragging"_s, onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
+             QWindow* handle = w.windowHandle();
+             if (handle && handle->startSystemMove())
+                 inv.responder->resolve(QJsonValue());
+             else
+                 inv.responder->reject(QStringLiteral("the window system cannot move window `%1`").arg(w.label()));
+         })},
+        {window, u"internal_toggle_maximize"_s, onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
+             w.toggleMaximized();
+             inv.responder->resolve(QJsonValue());
+         })},
+        {window, u"set_fullscreen"_s, onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
+             const auto value = boolArg(inv.args, "value"_L1);
+             if (!value) {
+                 inv.responder->reject(argumentError(inv.command, "value"_L1, u"expected a boolean"_s));
+                 return;
+             }
+             w.setFullscreen(*value);
+             inv.responder->resolve(QJsonValue());
+         })},
 
-    static const QStringList knownWindowCommands = {
-        QStringLiteral("close"), QStringLiteral("minimize"), QStringLiteral("start_dragging"),
-        QStringLiteral("internal_toggle_maximize"), QStringLiteral("set_fullscreen"),
-        QStringLiteral("current_monitor"), QStringLiteral("scale_factor"), QStringLiteral("inner_position"),
-        QStringLiteral("outer_position"), QStringLiteral("inner_size"), QStringLiteral("outer_size"),
-        QStringLiteral("title"), QStringLiteral("is_fullscreen"), QStringLiteral("is_minimized"),
-        QStringLiteral("is_maximized"), QStringLiteral("is_focused"), QStringLiteral("is_decorated"),
-        QStringLiteral("is_resizable"), QStringLiteral("is_maximizable"), QStringLiteral("is_minimizable"),
-        QStringLiteral("is_closable"), QStringLiteral("is_visible"), QStringLiteral("is_enabled"),
-        QStringLiteral("is_always_on_top"),
+        // ---- window: questions about a window ----
+        {window, u"current_monitor"_s, query([](QtShell& s, ShellWindow& w) -> QJsonValue { return monitorRecord(s.screenOf(&w)); })},
+        {window, u"scale_factor"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.devicePixelRatioF(); })},
+        {window, u"inner_position"_s, query([](QtShell& s, ShellWindow& w) -> QJsonValue {
+             return pointJson(toPhysical(s.screenOf(&w), w.mapToGlobal(QPoint(0, 0))));
+         })},
+        {window, u"outer_position"_s, query([](QtShell& s, ShellWindow& w) -> QJsonValue {
+             return pointJson(toPhysical(s.screenOf(&w), w.frameGeometry().topLeft()));
+         })},
+        {window, u"inner_size"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
+             return sizeJson(scaled(w.size(), w.devicePixelRatioF()));
+         })},
+        {window, u"outer_size"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
+             return sizeJson(scaled(w.frameGeometry().size(), w.devicePixelRatioF()));
+         })},
+        {window, u"title"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.windowTitle(); })},
+        {window, u"is_fullscreen"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isFullScreen(); })},
+        {window, u"is_minimized"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isMinimized(); })},
+        {window, u"is_maximized"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isMaximized(); })},
+        {window, u"is_focused"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isActiveWindow(); })},
+        {window, u"is_decorated"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
+             return !w.windowFlags().testFlag(Qt::FramelessWindowHint);
+         })},
+        {window, u"is_resizable"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.minimumSize() != w.maximumSize(); })},
+        {window, u"is_visible"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isVisible(); })},
+        {window, u"is_always_on_top"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
+             return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+         })},
+        {window, u"is_maximizable"_s, query(&always)},
+        {window, u"is_minimizable"_s, query(&always)},
+        {window, u"is_closable"_s, query(&always)},
+        {window, u"is_enabled"_s, query(&always)},
+
+        // ---- webview: one web view fills each window, under the window's label ----
+        {webview, u"create_webview_window"_s, [](QtShell& s, const Invocation& inv) { s.createWebviewWindow(inv); }},
+        {webview, u"get_all_webviews"_s,
+         [](QtShell& s, const Invocation& inv) { inv.responder->resolve(QJsonArray::fromStringList(s.labels())); }},
+        {webview, u"webview_size"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
+             return sizeJson(scaled(w.size(), w.devicePixelRatioF()));
+         })},
+        {webview, u"webview_position"_s, query([](QtShell&, ShellWindow&) -> QJsonValue { return pointJson(QPoint(0, 0)); })},
+
+        // ---- event: cross-window events ----
+        {event, u"listen"_s,
+         [](QtShell& s, const Invocation& inv) {
+             const auto name = eventArg(inv);
+             if (!name) return;
+             const QJsonValue target = inv.args.value("target"_L1);
+             const QJsonValue handler = inv.args.value("handler"_L1);
+             if (!target.isNull() && !target.isUndefined() && !target.isString()) {
+                 inv.responder->reject(argumentError(inv.command, "target"_L1, u"expected a string or null"_s));
+                 return;
+             }
+             if (!handler.isDouble()) {
+                 inv.responder->reject(argumentError(inv.command, "handler"_L1, u"expected a number"_s));
+                 return;
+             }
+             std::optional<QString> t;
+             if (target.isString()) t = target.toString();
+             s.events_.listen(inv.windowLabel, *name, t, handler.toInt());
+             inv.responder->resolve(handler.toInt());
+         }},
+        {event, u"unlisten"_s,
+         [](QtShell& s, const Invocation& inv) {
+             const QJsonValue id = inv.args.value("eventId"_L1);
+             if (!id.isDouble()) {
+                 inv.responder->reject(argumentError(inv.command, "eventId"_L1, u"expected a number"_s));
+                 return;
+             }
+             s.events_.unlisten(inv.windowLabel, id.toInt());
+             inv.responder->resolve(QJsonValue());
+         }},
+        {event, u"emit"_s,
+         [](QtShell& s, const Invocation& inv) {
+             const auto name = eventArg(inv);
+             if (!name) return;
+             // Answer first, so the caller's promise settles even if a listener closes it.
+             inv.responder->resolve(QJsonValue());
+             s.emitEvent(*name, inv.args.value("payload"_L1));
+         }},
+        {event, u"emit_to"_s,
+         [](QtShell& s, const Invocation& inv) {
+             const auto name = eventArg(inv);
+             if (!name) return;
+             const auto target = stringArg(inv.args, "target"_L1);
+             if (!target) {
+                 inv.responder->reject(argumentError(inv.command, "target"_L1, u"expected a string"_s));
+                 return;
+             }
+             inv.responder->resolve(QJsonValue());
+             s.deliver(s.events_.emitTo(*target, *name), *name, inv.args.value("payload"_L1));
+         }},
+
+        // ---- app: the application's identity ----
+        {app, u"version"_s, [](QtShell& s, const Invocation& inv) { inv.responder->resolve(s.setup_.version); }},
+        {app, u"name"_s, [](QtShell& s, const Invocation& inv) { inv.responder->resolve(s.setup_.productName); }},
+        {app, u"identifier"_s, [](QtShell& s, const Invocation& inv) { inv.responder->resolve(s.setup_.identifier); }},
+        {app, u"shell_version"_s,
+         [](QtShell&, const Invocation& inv) { inv.responder->resolve(QString::fromLatin1(qVersion())); }},
     };
-    if (!knownWindowCommands.contains(command)) return false;
-
-    ShellWindow* w = targetWindow(inv);
-    if (!w) {
-        r->reject(windowNotFound(stringArg(inv.args, "label"_L1).value_or(inv.windowLabel)));
-        return true;
-    }
-
-    if (command == QLatin1String("close")) {
-        // Answer first: the caller may be the window that closes.
-        r->resolve(QJsonValue());
-        QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
-    } else if (command == QLatin1String("minimize")) {
-        w->showMinimized();
-        r->resolve(QJsonValue());
-    } else if (command == QLatin1String("start_dragging")) {
-        QWindow* handle = w->windowHandle();
-        if (handle && handle->startSystemMove())
-            r->resolve(QJsonValue());
-        else
-            r->reject(QStringLiteral("the window system cannot move window `%1`").arg(w->label()));
-    } else if (command == QLatin1String("internal_toggle_maximize")) {
-        w->toggleMaximized();
-        r->resolve(QJsonValue());
-    } else if (command == QLatin1String("set_fullscreen")) {
-        const auto value = boolArg(inv.args, "value"_L1);
-        if (!value) {
-            r->reject(argumentError(inv.command, "value"_L1, u"expected a boolean"_s));
-            return true;
-        }
-        w->setFullscreen(*value);
-        r->resolve(QJsonValue());
-    } else if (command == QLatin1String("current_monitor")) {
-        r->resolve(monitorRecord(screenOf(w)));
-    } else if (command == QLatin1String("scale_factor")) {
-        r->resolve(w->devicePixelRatioF());
-    } else if (command == QLatin1String("inner_position")) {
-        r->resolve(pointJson(toPhysical(screenOf(w), w->mapToGlobal(QPoint(0, 0)))));
-    } else if (command == QLatin1String("outer_position")) {
-        r->resolve(pointJson(toPhysical(screenOf(w), w->frameGeometry().topLeft())));
-    } else if (command == QLatin1String("inner_size")) {
-        r->resolve(sizeJson(scaled(w->size(), w->devicePixelRatioF())));
-    } else if (command == QLatin1String("outer_size")) {
-        r->resolve(sizeJson(scaled(w->frameGeometry().size(), w->devicePixelRatioF())));
-    } else if (command == QLatin1String("title")) {
-        r->resolve(w->windowTitle());
-    } else if (command == QLatin1String("is_fullscreen")) {
-        r->resolve(w->isFullScreen());
-    } else if (command == QLatin1String("is_minimized")) {
-        r->resolve(w->isMinimized());
-    } else if (command == QLatin1String("is_maximized")) {
-        r->resolve(w->isMaximized());
-    } else if (command == QLatin1String("is_focused")) {
-        r->resolve(w->isActiveWindow());
-    } else if (command == QLatin1String("is_decorated")) {
-        r->resolve(!w->windowFlags().testFlag(Qt::FramelessWindowHint));
-    } else if (command == QLatin1String("is_resizable")) {
-        r->resolve(w->minimumSize() != w->maximumSize());
-    } else if (command == QLatin1String("is_visible")) {
-        r->resolve(w->isVisible());
-    } else if (command == QLatin1String("is_always_on_top")) {
-        r->resolve(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    } else {
-        // is_maximizable, is_minimizable, is_closable, is_enabled: every shell window is.
-        r->resolve(true);
-    }
-    return true;
+    return table;
 }
 
-bool QtShell::webviewCommand(const QString& command, const Invocation& inv) {
-    if (command == QLatin1String("create_webview_window")) {
-        createWebviewWindow(inv);
-        return true;
-    }
-    if (command == QLatin1String("get_all_webviews")) {
-        inv.responder->resolve(QJsonArray::fromStringList(labels()));
-        return true;
-    }
-    if (command == QLatin1String("webview_size") || command == QLatin1String("webview_position")) {
-        ShellWindow* w = targetWindow(inv);
-        if (!w) {
-            inv.responder->reject(windowNotFound(stringArg(inv.args, "label"_L1).value_or(inv.windowLabel)));
-            return true;
-        }
-        // One web view fills each window.
-        if (command == QLatin1String("webview_size"))
-            inv.responder->resolve(sizeJson(scaled(w->size(), w->devicePixelRatioF())));
-        else
-            inv.responder->resolve(pointJson(QPoint(0, 0)));
-        return true;
-    }
-    return false;
+std::optional<QString> QtShell::eventArg(const Invocation& inv) {
+    const auto name = stringArg(inv.args, "event"_L1);
+    if (name && !name->isEmpty()) return name;
+    inv.responder->reject(argumentError(inv.command, "event"_L1, u"expected a non-empty string"_s));
+    return std::nullopt;
+}
+
+QStringList QtShell::commandFamilies() {
+    QStringList out;
+    for (const Command& c : commands())
+        if (!out.contains(c.family)) out << c.family;
+    return out;
+}
+
+QStringList QtShell::providedCommands(const QString& family) {
+    QStringList out;
+    for (const Command& c : commands())
+        if (c.family == family) out << c.name;
+    return out;
+}
+
+bool QtShell::runCommand(const QString& family, const QString& name, const Invocation& inv) {
+    static const QHash<QString, const Command*> byName = [] {
+        QHash<QString, const Command*> out;
+        for (const Command& c : commands()) out.insert(commandKey(c.family, c.name), &c);
+        return out;
+    }();
+    const Command* command = byName.value(commandKey(family, name));
+    if (!command) return false;
+    command->run(*this, inv);
+    return true;
 }
 
 void QtShell::createWebviewWindow(const Invocation& inv) {
@@ -206,78 +292,6 @@ void QtShell::createWebviewWindow(const Invocation& inv) {
         inv.responder->reject(*error);
     else
         inv.responder->resolve(QJsonValue());
-}
-
-bool QtShell::eventCommand(const QString& command, const Invocation& inv) {
-    const auto& r = inv.responder;
-    const auto event = stringArg(inv.args, "event"_L1);
-    const auto needEvent = [&] {
-        if (event && !event->isEmpty()) return true;
-        r->reject(argumentError(inv.command, "event"_L1, u"expected a non-empty string"_s));
-        return false;
-    };
-
-    if (command == QLatin1String("listen")) {
-        if (!needEvent()) return true;
-        const QJsonValue target = inv.args.value(QStringLiteral("target"));
-        const QJsonValue handler = inv.args.value(QStringLiteral("handler"));
-        if (!target.isNull() && !target.isUndefined() && !target.isString()) {
-            r->reject(argumentError(inv.command, "target"_L1, u"expected a string or null"_s));
-            return true;
-        }
-        if (!handler.isDouble()) {
-            r->reject(argumentError(inv.command, "handler"_L1, u"expected a number"_s));
-            return true;
-        }
-        std::optional<QString> t;
-        if (target.isString()) t = target.toString();
-        events_.listen(inv.windowLabel, *event, t, handler.toInt());
-        r->resolve(handler.toInt());
-        return true;
-    }
-    if (command == QLatin1String("unlisten")) {
-        const QJsonValue id = inv.args.value(QStringLiteral("eventId"));
-        if (!id.isDouble()) {
-            r->reject(argumentError(inv.command, "eventId"_L1, u"expected a number"_s));
-            return true;
-        }
-        events_.unlisten(inv.windowLabel, id.toInt());
-        r->resolve(QJsonValue());
-        return true;
-    }
-    if (command == QLatin1String("emit")) {
-        if (!needEvent()) return true;
-        // Answer first, so the caller's promise settles even if a listener closes it.
-        r->resolve(QJsonValue());
-        emitEvent(*event, inv.args.value(QStringLiteral("payload")));
-        return true;
-    }
-    if (command == QLatin1String("emit_to")) {
-        if (!needEvent()) return true;
-        const auto target = stringArg(inv.args, "target"_L1);
-        if (!target) {
-            r->reject(argumentError(inv.command, "target"_L1, u"expected a string"_s));
-            return true;
-        }
-        r->resolve(QJsonValue());
-        deliver(events_.emitTo(*target, *event), *event, inv.args.value(QStringLiteral("payload")));
-        return true;
-    }
-    return false;
-}
-
-bool QtShell::appCommand(const QString& command, const Invocation& inv) {
-    if (command == QLatin1String("version"))
-        inv.responder->resolve(setup_.version);
-    else if (command == QLatin1String("name"))
-        inv.responder->resolve(setup_.productName);
-    else if (command == QLatin1String("identifier"))
-        inv.responder->resolve(setup_.identifier);
-    else if (command == QLatin1String("shell_version"))
-        inv.responder->resolve(QString::fromLatin1(qVersion()));
-    else
-        return false;
-    return true;
 }
 
 }  // namespace vexal::shell

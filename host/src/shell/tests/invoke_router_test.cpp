@@ -89,8 +89,8 @@ TEST_F(InvokeRouterTest, AnswersEveryCallOnceByItsRoute) {
         // A foreign page in the main window gets nothing of the table.
         {"plugin:window|minimize", "main", false, false, "Command plugin:window|minimize not allowed by ACL"},
         {"plugin:store|get", "main", false, false, "Command plugin:store|get not allowed by ACL"},
-        // Granted, but the family does not know it.
-        {"plugin:window|theme", "main", true, false, "command plugin:window|theme not found"},
+        // Granted, but the family does not know it (this test's family knows minimize and close).
+        {"plugin:window|title", "main", true, false, "command plugin:window|title not found"},
         // Plugins get their commands.
         {"plugin:store|get", "screen_2_VUZA4ZUV_01K", true, true, "from plugin"},
         // Application commands are not in the table.

@@ -1,0 +1,53 @@
+// The permission table and the shell's command table name the same window commands.
+#include "permissions/permissions.h"
+#include "shell/qt_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+using vexal::shell::QtShell;
+
+namespace {
+
+// Window and web view commands the permission table grants although the shell does not answer
+// them (the page gets "command … not found"), each with the reason it stays granted.
+const std::map<QString, const char*> kGrantedButNotProvided = {};
+
+const QStringList kFamilies = {"window", "webview"};
+
+}  // namespace
+
+TEST(ShellCommands, EveryGrantedWindowCommandIsProvidedOrListedWithItsReason) {
+    const auto table = vexal::permissions::buildPermissionTable("norvik.bet");
+    for (const QString& family : kFamilies) {
+        const QStringList provided = QtShell::providedCommands(family);
+        ASSERT_FALSE(provided.isEmpty()) << family.toStdString();
+        const QString prefix = "plugin:" + family + "|";
+        for (const auto& [command, grants] : table.allowed) {
+            if (!command.startsWith(prefix)) continue;
+            const QString name = command.mid(prefix.size());
+            EXPECT_TRUE(provided.contains(name) || kGrantedButNotProvided.count(command))
+                << command.toStdString() << " is granted but the shell does not answer it";
+        }
+        // The other way round: a command nobody may call is dead code.
+        for (const QString& name : provided)
+            EXPECT_TRUE(table.allowed.count(prefix + name)) << (prefix + name).toStdString() << " is never granted";
+    }
+    // The list stays true: each entry is granted and still not provided.
+    for (const auto& [command, why] : kGrantedButNotProvided) {
+        EXPECT_TRUE(table.allowed.count(command)) << command.toStdString() << " is no longer granted";
+        const QStringList parts = command.mid(QStringLiteral("plugin:").size()).split('|');
+        ASSERT_EQ(parts.size(), 2) << command.toStdString();
+        EXPECT_FALSE(QtShell::providedCommands(parts[0]).contains(parts[1])) << command.toStdString() << " is provided now";
+        EXPECT_GT(std::strlen(why), 0u) << command.toStdString();
+    }
+}
+
+TEST(ShellCommands, EachCommandIsInTheTableOnce) {
+    for (const QString& family : QtShell::commandFamilies()) {
+        QStringList provided = QtShell::providedCommands(family);
+        EXPECT_EQ(provided.removeDuplicates(), 0) << family.toStdString();
+    }
+}
