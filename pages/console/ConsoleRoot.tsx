@@ -16,7 +16,9 @@ export interface ConsoleRootProps {
 export function ConsoleRoot(props: ConsoleRootProps) {
   return (
     <QueryClientProvider client={props.queryClient}>
+      {/* eslint-disable-next-line solid/reactivity -- made once at start-up, the same for the console's life */}
       <SessionContext.Provider value={props.session}>
+        {/* eslint-disable-next-line solid/reactivity -- made once at start-up, the same for the console's life */}
         <WindowRegistryContext.Provider value={props.registry}>
           <Router root={ConsoleApp}>{consoleRoutes}</Router>
         </WindowRegistryContext.Provider>

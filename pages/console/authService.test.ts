@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, type FakeHost, type FakeHttpRequest } from '@shared/host/fake';
+import type { HttpClientConfig } from '@shared/host/http';
 import { setUnauthorizedHandler } from '@shared/api/unauthorized';
 import { AuthService } from './authService';
 
@@ -69,7 +70,7 @@ describe('AuthService.loadUser', () => {
     host.store('settings.bin').set('access_token', 'T');
     host.http = answer('{"id":1}');
     await expect(auth.loadUser()).resolves.toEqual({ id: 1 });
-    const req = host.calls.find((c) => c.command === 'plugin:http|fetch')!.args.clientConfig as any;
+    const req = host.calls.find((c) => c.command === 'plugin:http|fetch')!.args.clientConfig as HttpClientConfig;
     expect([req.method, req.url, Object.fromEntries(req.headers).authorization]).toEqual(['GET', `${BASE}/auth/me`, 'Bearer T']);
 
     host.http = answer('{}', 401);

@@ -73,6 +73,7 @@ export function createPanelState(deps: PanelDeps): PanelState {
     if (!isGameChosen(game)) return;
     const label = displayWindowLabel(deps.number(), game.name);
     const w = open(label, displayWindowOptions(deps.monitor(), game.url, true));
+    // eslint-disable-next-line solid/reactivity -- a window notification handler, run when the window is gone
     w.once('destroyed', () => windowClosed(w));
     w.once('created', () => {
       // Every display window broadcasts the event, so this one subscription signs out for
@@ -100,6 +101,7 @@ export function createPanelState(deps: PanelDeps): PanelState {
       deps.registry.append(label);
       setChosen(game);
     });
+    // eslint-disable-next-line solid/reactivity -- a window notification handler, run when the window is gone
     w.once('destroyed', () => windowClosed(w));
   };
 

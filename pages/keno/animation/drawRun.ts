@@ -9,5 +9,6 @@ import { DrawPresenter, type DrawRun } from './presenter';
 export function useDrawRun(): Accessor<DrawRun> {
   const last = useLastGame();
   const presenter = new DrawPresenter();
-  return createMemo<DrawRun>((prev) => presenter.next(last()) ?? prev!);
+  const run = createMemo<DrawRun>((prev) => presenter.next(last()) ?? prev!);
+  return run;
 }

@@ -23,8 +23,8 @@ export function PayoutTable(): JSX.Element {
                   <td class="w-[40px] border-2 bg-white text-center text-sm font-semibold">{matched}</td>
                   <Index each={row()}>
                     {(value) => {
-                      const cell = payoutCell(value(), matched);
-                      return <td class={`border-2 border-[#14532d] text-center text-sm ${cell.tone}`}>{cell.text}</td>;
+                      const cell = () => payoutCell(value(), matched);
+                      return <td class={`border-2 border-[#14532d] text-center text-sm ${cell().tone}`}>{cell().text}</td>;
                     }}
                   </Index>
                 </tr>

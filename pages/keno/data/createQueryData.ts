@@ -36,8 +36,9 @@ export function createQueryData<T>(key: QueryKey, fallback: T, options: ReaderOp
     }, true);
   }
   onCleanup(unsubscribe);
-  return () => {
+  const current = () => {
     const d = data();
     return d === undefined ? fallback : d;
   };
+  return current;
 }

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, type FakeHost, type FakeHttpResponse } from '@shared/host/fake';
 import { listen } from '@shared/host';
+import type { HttpClientConfig } from '@shared/host/http';
 import * as consoleClient from './console';
 import * as displayClient from './display';
 import { setUnauthorizedHandler } from './unauthorized';
@@ -29,7 +30,7 @@ function storeToken(value: unknown) {
   host.store('settings.bin').set('access_token', value);
 }
 function sentRequests() {
-  return host.calls.filter((c) => c.command === 'plugin:http|fetch').map((c) => (c.args as any).clientConfig);
+  return host.calls.filter((c) => c.command === 'plugin:http|fetch').map((c) => c.args.clientConfig as HttpClientConfig);
 }
 function lastRequest() {
   const all = sentRequests();

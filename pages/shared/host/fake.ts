@@ -91,6 +91,7 @@ export class FakeHost {
     if (this.failures.has(command)) throw this.failures.get(command);
     const custom = this.commands.get(command);
     if (custom) return custom(args, window);
+    // eslint-disable-next-line @typescript-eslint/no-explicit-any -- each command has arguments of its own shape
     const a = args as Record<string, any>;
     switch (command) {
       case 'plugin:window|available_monitors':

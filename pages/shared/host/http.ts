@@ -1,5 +1,13 @@
 import { invoke } from './core';
 
+/** The request as the page hands it to the host's HTTP client. */
+export interface HttpClientConfig {
+  method: string;
+  url: string;
+  headers: Array<[string, string]>;
+  data: string | null;
+}
+
 interface FetchSendAnswer {
   status: number;
   statusText: string;
@@ -33,9 +41,13 @@ export async function fetch(input: string | URL, init: RequestInit = {}): Promis
   const signal = init.signal;
   if (signal?.aborted) throw new DOMException('Request cancelled', 'AbortError');
 
-  const rid = await invoke<number>('plugin:http|fetch', {
-    clientConfig: { method: (init.method ?? 'GET').toUpperCase(), url, headers, data: await bodyText(init.body) },
-  });
+  const clientConfig: HttpClientConfig = {
+    method: (init.method ?? 'GET').toUpperCase(),
+    url,
+    headers,
+    data: await bodyText(init.body),
+  };
+  const rid = await invoke<number>('plugin:http|fetch', { clientConfig });
   const abort = () => void invoke('plugin:http|fetch_cancel', { rid }).catch(() => undefined);
   signal?.addEventListener('abort', abort);
   try {
