@@ -8,7 +8,7 @@
 // BENCH_SECONDS_BEFORE (path of another build of the app, whose countdown seconds are
 // measured beside this one's).
 import { resolve } from 'node:path';
-import { ROOT, APP, BIN } from '../e2e/lib/paths.mjs';
+import { ROOT, APP, BIN } from '../e2e/harness/paths.mjs';
 import { measureStartup } from './measure/startup.mjs';
 import { measureLive } from './measure/live.mjs';
 import { measureServe } from './measure/serve.mjs';

@@ -11,12 +11,12 @@
 //
 // Settings (environment): SOAK_ROUNDS (500: server rounds drawn while the displays run),
 // SOAK_ROUND_SECONDS (5), SOAK_WINDOWS (1 or 2).
-import { startApp, sleep, waitFor } from '../e2e/lib/app.mjs';
-import { startGameServer } from '../e2e/lib/server.mjs';
-import { startSntp } from '../e2e/lib/sntp.mjs';
-import { SNTP_PORT } from '../e2e/lib/constants.mjs';
+import { startApp, sleep, waitFor } from '../e2e/harness/app.mjs';
+import { startGameServer } from '../e2e/harness/server.mjs';
+import { startSntp } from '../e2e/harness/sntp.mjs';
 import { renderers, pssKiB, treePss, pssByKind } from './lib/procfs.mjs';
-import { storeToken, openDisplay } from './lib/display.mjs';
+import { storeToken } from '../e2e/harness/store.mjs';
+import { openDisplay } from '../e2e/harness/display.mjs';
 import { linearFit, median, fmt, mib } from './lib/stats.mjs';
 import { table } from './lib/table.mjs';
 
@@ -24,10 +24,9 @@ const env = process.env;
 const rounds = Number(env.SOAK_ROUNDS ?? 500);
 const roundSeconds = Number(env.SOAK_ROUND_SECONDS ?? 5);
 const windows = Math.min(2, Math.max(1, Number(env.SOAK_WINDOWS ?? 1)));
-const DISPLAY = /^vexal:\/\/localhost\/keno\/variant_one\.html/;
 const log = (s) => console.log(s);
 
-const sntp = await startSntp({ port: SNTP_PORT });
+const sntp = await startSntp();
 const server = await startGameServer({ roundSeconds, extraArgs: ['--quiet'] });
 const app = await startApp();
 const hostPid = app.proc.pid;
@@ -48,9 +47,7 @@ try {
   const displays = [];
   for (let i = 0; i < windows; i++) {
     const before = new Set(renderers(hostPid));
-    await openDisplay(main, i);
-    await waitFor(async () => (await app.pages(DISPLAY)).length === i + 1, { what: `display ${i + 1}` });
-    const page = (await app.pages(DISPLAY)).at(-1);
+    const { page } = await openDisplay(app, main, { monitor: i });
     const pid = await waitFor(() => renderers(hostPid).filter((p) => !before.has(p)).at(-1), { what: 'renderer', timeoutMs: 5000 });
     const cdp = await page.target().createCDPSession();
     displays.push({ page, pid, cdp, cycles: 0, last: null });

@@ -1,7 +1,7 @@
 // CPU use of chosen processes over a window of time, sampled in slices: the whole-window
 // percentage (of one core) and the distribution over slices.
 import { CLK_TCK, cpuTicks } from '../lib/procfs.mjs';
-import { sleep } from '../../e2e/lib/net.mjs';
+import { sleep } from '../../e2e/harness/net.mjs';
 import { mean, median, quantile } from '../lib/stats.mjs';
 
 /** procs: { name: pid }. Returns { name: { pct, sliceMedian, sliceP95, sliceMax } }. */

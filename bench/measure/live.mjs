@@ -1,21 +1,19 @@
 // The measurements that need the app running against the demo game server: memory with
 // 0, 1 and 2 display windows, CPU at rest during a countdown, frame pacing through a draw,
 // and what each entry page loaded.
-import { startApp, sleep, waitFor } from '../../e2e/lib/app.mjs';
-import { startGameServer } from '../../e2e/lib/server.mjs';
-import { startSntp } from '../../e2e/lib/sntp.mjs';
-import { SNTP_PORT } from '../../e2e/lib/constants.mjs';
+import { startApp, sleep, waitFor } from '../../e2e/harness/app.mjs';
+import { startGameServer } from '../../e2e/harness/server.mjs';
+import { startSntp } from '../../e2e/harness/sntp.mjs';
 import { renderers, threadTicksByName, CLK_TCK } from '../lib/procfs.mjs';
-import { storeToken, openDisplay } from '../lib/display.mjs';
+import { storeToken } from '../../e2e/harness/store.mjs';
+import { openDisplay } from '../../e2e/harness/display.mjs';
 import { sampleTreePss } from './memory.mjs';
 import { measureCpu } from './cpu.mjs';
 import { recordFrames } from './frames.mjs';
 import { loadedPaths } from './sizes.mjs';
 
-const DISPLAY = /^vexal:\/\/localhost\/keno\/variant_one\.html/;
-
 export async function measureLive({ restSeconds = 60, settleSeconds = 8, drawRecordSeconds = 25, log = () => {} }) {
-  const sntp = await startSntp({ port: SNTP_PORT });
+  const sntp = await startSntp();
   const server = await startGameServer({ roundSeconds: 600, extraArgs: ['--quiet'] });
   const app = await startApp();
   const out = { memory: {} };
@@ -33,8 +31,7 @@ export async function measureLive({ restSeconds = 60, settleSeconds = 8, drawRec
     const pending = await server.control('draw-in', { seconds: drawIn });
     const drawAt = Date.parse(pending.endedAt);
     const before = new Set(renderers(hostPid));
-    await openDisplay(main, 0);
-    const display = await app.page(DISPLAY);
+    const { page: display } = await openDisplay(app, main, { monitor: 0 });
     const fresh = await waitFor(() => renderers(hostPid).filter((p) => !before.has(p)).at(-1), {
       what: 'display renderer',
       timeoutMs: 5000,
@@ -72,8 +69,7 @@ export async function measureLive({ restSeconds = 60, settleSeconds = 8, drawRec
     const ballsAfter = await display.evaluate(() => [...document.querySelectorAll('.ball')].map((b) => b.textContent).join(','));
     out.drawAnimated = ballsAfter !== ballsBefore && ballsAfter.split(',').length === 20;
 
-    await openDisplay(main, 1);
-    await waitFor(async () => (await app.pages(DISPLAY)).length === 2, { what: 'second display' });
+    await openDisplay(app, main, { monitor: 1 });
     await sleep(settleSeconds * 1000);
     out.memory[2] = await sampleTreePss(hostPid);
     log(`  memory with 2 displays: ${(out.memory[2].total / 1024).toFixed(1)} MiB`);

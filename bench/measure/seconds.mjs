@@ -6,15 +6,14 @@
 // the clocks of one page, at rest and while the displays animate a draw. So that the
 // countdowns run through a draw, both pages go offline and online again just after it: the
 // pending game, by then more than a minute old, is fetched again and the next round counted.
-import { startApp, sleep, waitFor } from '../../e2e/lib/app.mjs';
-import { hostInvoke } from '../../e2e/lib/bridge.mjs';
-import { startGameServer } from '../../e2e/lib/server.mjs';
-import { startSntp } from '../../e2e/lib/sntp.mjs';
-import { SNTP_PORT } from '../../e2e/lib/constants.mjs';
-import { storeToken, openDisplay } from '../lib/display.mjs';
+import { startApp, sleep, waitFor } from '../../e2e/harness/app.mjs';
+import { hostInvoke } from '../../e2e/harness/bridge.mjs';
+import { startGameServer } from '../../e2e/harness/server.mjs';
+import { startSntp } from '../../e2e/harness/sntp.mjs';
+import { storeToken } from '../../e2e/harness/store.mjs';
+import { openDisplay } from '../../e2e/harness/display.mjs';
 import { median } from '../lib/stats.mjs';
 
-const DISPLAY = /^vexal:\/\/localhost\/keno\/variant_one\.html/;
 /** The time server runs this far behind the machine (the game server's clock). */
 export const SECONDS_SKEW_MS = -2500;
 
@@ -58,7 +57,7 @@ const worst = (xs) => (xs.length ? Math.max(...xs) : NaN);
  * 25 s after it. Returns lag and spread figures, at rest and while animating.
  */
 export async function measureSeconds({ bin, restSeconds = 65, log = () => {} } = {}) {
-  const sntp = await startSntp({ port: SNTP_PORT, skewMs: SECONDS_SKEW_MS });
+  const sntp = await startSntp({ skewMs: SECONDS_SKEW_MS });
   const server = await startGameServer({ roundSeconds: 600, extraArgs: ['--quiet', '--jackpot-chance', '0'] });
   const app = await startApp(bin ? { bin } : {});
   try {
@@ -66,12 +65,8 @@ export async function measureSeconds({ bin, restSeconds = 65, log = () => {} } =
     const token = await server.login();
     await storeToken(main, token);
     const pending = await server.control('draw-in', { seconds: restSeconds + 12 });
-    await openDisplay(main, 0);
-    await openDisplay(main, 1);
-    const pages = await waitFor(async () => {
-      const ps = await app.pages(DISPLAY);
-      return ps.length === 2 ? ps : null;
-    }, { what: 'two displays', timeoutMs: 20000 });
+    const pages = [];
+    for (const monitor of [0, 1]) pages.push((await openDisplay(app, main, { monitor })).page);
     const counting = (p) => p.evaluate(() => !['', '00:00'].includes(document.querySelector('[data-testid="countdown"]')?.textContent ?? ''));
     for (const p of pages) await waitFor(() => counting(p), { what: 'countdown running', timeoutMs: 20000 });
     await sleep(2000);

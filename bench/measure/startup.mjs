@@ -1,13 +1,26 @@
 // Start → first contentful paint of the first window: the app's console against a bare
-// Qt WebEngine window with a trivial page, measured the same way, runs interleaved.
-import { launch, firstPaintAt } from '../lib/launch.mjs';
+// Qt WebEngine window with a trivial page, measured the same way, runs interleaved. The start
+// is the harness's spawn moment (same clock as performance.timeOrigin in the page).
+import { startApp, waitFor, CONSOLE_URL } from '../../e2e/harness/app.mjs';
 import { median, quantile } from '../lib/stats.mjs';
 
-const CONSOLE = /^vexal:\/\/localhost\/(|login|vexal|index\.html)([?#].*)?$/;
 const BARE = /^http:\/\/bare\.invalid\//;
+const POLL_MS = 20;
 
-async function once(binary, re) {
-  const run = await launch(binary);
+/** Wall-clock time of the page's first contentful paint (waits for it). */
+function firstPaintAt(page, ms = 15000) {
+  return waitFor(
+    () =>
+      page.evaluate(() => {
+        const e = performance.getEntriesByName('first-contentful-paint')[0];
+        return e ? performance.timeOrigin + e.startTime : null;
+      }),
+    { timeoutMs: ms, intervalMs: POLL_MS, what: 'first contentful paint' },
+  );
+}
+
+async function once(bin, re) {
+  const run = await startApp({ bin, pollMs: POLL_MS });
   try {
     const page = await run.page(re);
     const paintedAt = await firstPaintAt(page);
@@ -22,7 +35,7 @@ export async function measureStartup({ app, bare, runs = 5, log = () => {} }) {
   const bareMs = [];
   for (let i = 0; i < runs; i++) {
     bareMs.push(await once(bare, BARE));
-    appMs.push(await once(app, CONSOLE));
+    appMs.push(await once(app, CONSOLE_URL));
     log(`  start run ${i + 1}/${runs}: bare ${bareMs.at(-1)} ms, console ${appMs.at(-1)} ms`);
   }
   const summary = (v) => ({ median: median(v), min: Math.min(...v), p90: quantile(v, 0.9), all: v });

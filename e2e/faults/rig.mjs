@@ -1,19 +1,19 @@
 // The setting every fault runs in: the demo game server with short rounds, a time server
 // 2.5 s behind this machine, and the app signed in with a display on each monitor.
-import { startApp, userDirs } from '../lib/app.mjs';
-import { startGameServer } from '../lib/server.mjs';
-import { startSntp } from '../lib/sntp.mjs';
-import { SNTP_PORT } from '../lib/constants.mjs';
-import { waitFor } from '../lib/net.mjs';
-import { signInThroughForm, startDisplay, displaysByMonitor, DISPLAY_URL } from '../lib/round.mjs';
-import { storedToken } from '../lib/tokens.mjs';
+import { startApp, userDirs } from '../harness/app.mjs';
+import { startGameServer } from '../harness/server.mjs';
+import { startSntp } from '../harness/sntp.mjs';
+import { waitFor } from '../harness/net.mjs';
+import { signInThroughForm, startDisplay, displaysByMonitor } from '../harness/round.mjs';
+import { DISPLAY_URL } from '../harness/display.mjs';
+import { storedToken } from '../harness/store.mjs';
 
 export const ROUND_SECONDS = 30;
 export const SNTP_SKEW_MS = -2500;
 
 export async function startRig({ withServer = true, dirs = userDirs() } = {}) {
   const rig = { dirs, data: null, server: null, token: null };
-  rig.sntp = await startSntp({ port: SNTP_PORT, skewMs: SNTP_SKEW_MS });
+  rig.sntp = await startSntp({ skewMs: SNTP_SKEW_MS });
   rig.startServer = async () => {
     rig.server = await startGameServer({ roundSeconds: ROUND_SECONDS, dataDir: rig.data ?? undefined, extraArgs: ['--jackpot-chance', '0', '--quiet'] });
     rig.data = rig.server.data;

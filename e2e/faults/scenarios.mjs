@@ -5,11 +5,12 @@ import assert from 'node:assert/strict';
 import { writeFileSync, mkdirSync, rmSync, statSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { sleep, waitFor } from '../lib/net.mjs';
-import { isSignedOut, displaysByMonitor, signInThroughForm } from '../lib/round.mjs';
-import { displayState, visibleProblems } from '../lib/display-health.mjs';
-import { storedToken, storePath } from '../lib/tokens.mjs';
-import { hostInvoke } from '../lib/bridge.mjs';
+import { sleep, waitFor } from '../harness/net.mjs';
+import { isSignedOut, displaysByMonitor } from '../harness/round.mjs';
+import { DISPLAY_URL } from '../harness/display.mjs';
+import { displayState, visibleProblems } from '../harness/display-health.mjs';
+import { storedToken, settingsPath } from '../harness/store.mjs';
+import { hostInvoke } from '../harness/bridge.mjs';
 import { ROUND_SECONDS, SNTP_SKEW_MS } from './rig.mjs';
 import { stillRunning, keepsLastGoodData, snapshot, recovers, countdownRuns } from './checks.mjs';
 import { BLIP_SCENARIOS } from './blips.mjs';
@@ -163,7 +164,7 @@ export const SCENARIOS = [
       await rig.server.control('faults', { count: 100000, status: 401 });
       const t = Date.now();
       await rig.noDisplays().catch(async () => {
-        await waitFor(async () => (await rig.app.pages(/variant_one/)).length === 0, { timeoutMs: (ROUND_SECONDS + 10) * 1000, what: 'displays closed' });
+        await waitFor(async () => (await rig.app.pages(DISPLAY_URL)).length === 0, { timeoutMs: (ROUND_SECONDS + 10) * 1000, what: 'displays closed' });
       });
       const closed = ((Date.now() - t) / 1000).toFixed(0);
       await waitFor(() => isSignedOut(rig.main), { timeoutMs: 10000, what: 'login page' });
@@ -182,8 +183,8 @@ export const STORE_SCENARIOS = [
     name: '"settings.bin" corrupt at start',
     expected: 'the app starts signed out; sign-in works and stores a new token',
     prepare(dirs) {
-      mkdirSync(dirname(storePath(dirs)), { recursive: true });
-      writeFileSync(storePath(dirs), '{"access_token": "abc');
+      mkdirSync(dirname(settingsPath(dirs)), { recursive: true });
+      writeFileSync(settingsPath(dirs), '{"access_token": "abc');
     },
     async run(rig) {
       await rig.signIn();
@@ -196,8 +197,8 @@ export const STORE_SCENARIOS = [
     name: '"settings.bin" unwritable (a folder in its place)',
     expected: 'the app keeps running; the console does not render, as a settings store that cannot be opened requires',
     prepare(dirs) {
-      rmSync(storePath(dirs), { force: true, recursive: true });
-      mkdirSync(storePath(dirs), { recursive: true });
+      rmSync(settingsPath(dirs), { force: true, recursive: true });
+      mkdirSync(settingsPath(dirs), { recursive: true });
     },
     async run(rig) {
       await sleep(5000);
@@ -207,7 +208,7 @@ export const STORE_SCENARIOS = [
       // The host still answers the page.
       const answer = await hostInvoke(rig.main, 'greet', { name: 'fault matrix' });
       assert.ok(answer.ok, 'the host answers');
-      assert.ok(statSync(storePath(rig.dirs)).isDirectory(), 'nothing was written in place of the folder');
+      assert.ok(statSync(settingsPath(rig.dirs)).isDirectory(), 'nothing was written in place of the folder');
       return 'console empty (nothing rendered), host answers, app running; "settings.bin" still a folder';
     },
   },

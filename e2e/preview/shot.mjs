@@ -4,18 +4,18 @@
 // scripts/preview-shot.sh, which provides the virtual desktop.
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { startApp, sleep, waitFor } from '../lib/app.mjs';
-import { startGameServer } from '../lib/server.mjs';
-import { startSntp } from '../lib/sntp.mjs';
-import { SNTP_PORT } from '../lib/constants.mjs';
-import { ROOT } from '../lib/paths.mjs';
-import { openDisplay, readDisplay, storeToken } from '../lib/display.mjs';
+import { startApp, sleep, waitFor } from '../harness/app.mjs';
+import { startGameServer } from '../harness/server.mjs';
+import { startSntp } from '../harness/sntp.mjs';
+import { ROOT } from '../harness/paths.mjs';
+import { openDisplay, readDisplay } from '../harness/display.mjs';
+import { storeToken } from '../harness/store.mjs';
 
 const OUT = process.argv[2] ?? join(ROOT, 'pages', 'images', 'keno_variant_one.png');
 // Half the picture's size at twice the pixel density.
 const VIEW = { width: 1510, height: 944, deviceScaleFactor: 2 };
 
-const sntp = await startSntp({ port: SNTP_PORT });
+const sntp = await startSntp();
 const server = await startGameServer({ roundSeconds: 3600 });
 let app;
 try {

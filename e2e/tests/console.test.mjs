@@ -4,28 +4,24 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
-import { join } from 'node:path';
-import { startApp, textOf, waitFor, sleep } from '../lib/app.mjs';
-import { startGameServer, CASHIER } from '../lib/server.mjs';
-import { startSntp } from '../lib/sntp.mjs';
-import { SNTP_PORT } from '../lib/constants.mjs';
-import { ARTIFACTS } from '../lib/paths.mjs';
+import { startApp, screenshotDesktop, shootPage, textOf, waitFor, sleep } from '../harness/app.mjs';
+import { startGameServer, CASHIER } from '../harness/server.mjs';
+import { startSntp } from '../harness/sntp.mjs';
 import {
   INVALID_CREDENTIALS,
   hex,
   pixel,
-  readSettings,
   signIn,
   titleBarButtons,
   waitForLogin,
   waitForScreenManager,
-  waitForSettings,
   watchErrors,
   wmState,
+  xDepth,
   xGeometry,
   xWindows,
-} from '../lib/console.mjs';
+} from '../harness/console.mjs';
+import { readSettings, waitForSettings } from '../harness/store.mjs';
 
 const SIGNED_OUT_BUTTONS = ['Minimizar', 'Cerrar'];
 const SIGNED_IN_BUTTONS = ['Cerrar sesión', 'Configuración', 'Minimizar', 'Cerrar'];
@@ -37,7 +33,7 @@ let main;
 let errors;
 
 before(async () => {
-  sntp = await startSntp({ port: SNTP_PORT });
+  sntp = await startSntp();
   server = await startGameServer();
   app = await startApp();
   main = await app.main();
@@ -48,6 +44,18 @@ after(async () => {
   await server?.stop();
   await sntp?.close();
 });
+
+const SURFACE = '#0B1421';
+
+/** The main window's X11 id once the window manager shows it. */
+const mainWindow = () =>
+  waitFor(
+    () => {
+      const ids = xWindows('Norvik Vexal').filter((w) => wmState(w) === 'Normal');
+      return ids.length ? ids : null;
+    },
+    { what: 'the main window on the desktop' },
+  ).then(([id]) => id);
 
 const pressTitleButton = (label) =>
   main.evaluate((l) => document.querySelector(`header[data-drag-region] button[aria-label="${l}"]`).click(), label);
@@ -69,9 +77,7 @@ test('the login window is 500 × 600 with transparent rounded corners, dark surf
   await main.evaluate(() => document.fonts.ready);
   await main.waitForSelector('img[alt="logo norvik"]');
   await main.waitForFunction(() => document.querySelector('img[alt="logo norvik"]').complete);
-  mkdirSync(ARTIFACTS, { recursive: true });
-  const file = join(ARTIFACTS, 'login.png');
-  await main.screenshot({ path: file, omitBackground: true });
+  const file = await shootPage(main, 'login', { omitBackground: true });
   assert.deepEqual(await main.evaluate(() => [window.innerWidth, window.innerHeight]), [500, 600]);
 
   const corners = [
@@ -82,8 +88,8 @@ test('the login window is 500 × 600 with transparent rounded corners, dark surf
   ];
   for (const [x, y] of corners) assert.equal(pixel(file, x, y)[3], 0, `corner ${x},${y} is transparent`);
   // The title bar and the content area, away from any text.
-  assert.equal(hex(pixel(file, 250, 4)), '#0B1421', 'title bar surface');
-  assert.equal(hex(pixel(file, 10, 300)), '#0B1421', 'content surface');
+  assert.equal(hex(pixel(file, 250, 4)), SURFACE, 'title bar surface');
+  assert.equal(hex(pixel(file, 10, 300)), SURFACE, 'content surface');
   // Between the two surfaces: the 0.25rem gap shows the transparent window behind.
   const bar = await main.evaluate(() => document.querySelector('header[data-drag-region]').getBoundingClientRect().bottom);
   assert.equal(pixel(file, 250, Math.round(bar) + 1)[3], 0, 'the gap under the title bar is transparent');
@@ -100,6 +106,20 @@ test('the login window is 500 × 600 with transparent rounded corners, dark surf
     return { x: Math.round(r.left + 6), y: Math.round(r.top + r.height / 2) };
   });
   assert.equal(hex(pixel(file, button.x, button.y)), '#C89B27', 'submit button');
+
+  // On the desktop, where the compositor blends the window by its alpha channel: the window
+  // has one (a 32-bit visual), and its corners show the desktop behind it while its
+  // surface shows as painted. A window without an alpha channel paints its corners over.
+  const id = await mainWindow();
+  assert.equal(xDepth(id), 32, 'the login window has an alpha channel');
+  const at = xGeometry(id);
+  assert.deepEqual([at.width, at.height], [500, 600]);
+  const desktop = screenshotDesktop('login-desktop');
+  const behind = hex(pixel(desktop, at.x >= 10 ? at.x - 10 : at.x + at.width + 10, at.y + 300));
+  assert.notEqual(behind, SURFACE, 'the desktop next to the window is not its surface');
+  for (const [x, y] of corners) assert.equal(hex(pixel(desktop, at.x + x, at.y + y)), behind, `corner ${x},${y} shows the desktop`);
+  assert.equal(hex(pixel(desktop, at.x + 10, at.y + 300)), SURFACE, 'the content surface on the desktop');
+  assert.equal(hex(pixel(desktop, at.x + 250, at.y + Math.round(bar) + 1)), behind, 'the gap under the title bar shows the desktop');
 });
 
 test('a wrong password shows "Credenciales Invalidas." and stores nothing', async () => {
@@ -140,10 +160,7 @@ test('an unknown address shows "NOT FOUND" under the title bar', async () => {
 });
 
 test('the minimize button iconifies the main window under the window manager', async () => {
-  const [id] = await waitFor(() => {
-    const ids = xWindows('Norvik Vexal').filter((w) => wmState(w) === 'Normal');
-    return ids.length ? ids : null;
-  }, { what: 'the main window on the desktop' });
+  const id = await mainWindow();
   await pressTitleButton('Minimizar');
   await waitFor(() => wmState(id) === 'Iconic', { what: 'WM_STATE Iconic' });
   await waitFor(() => main.evaluate(() => document.visibilityState === 'hidden'), { what: 'page hidden' });

@@ -9,11 +9,11 @@
 // pending game). VEXAL_E2E_FULL=1 keeps the server down for a full minute instead of 20 s.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, sleep, waitFor } from '../lib/app.mjs';
-import { startGameServer } from '../lib/server.mjs';
-import { startSntp } from '../lib/sntp.mjs';
-import { SNTP_PORT } from '../lib/constants.mjs';
-import { displayLog, openDisplay, readDisplay, secondsOf, shootPage, storeToken, watchDisplay } from '../lib/display.mjs';
+import { startApp, shootPage, sleep, waitFor } from '../harness/app.mjs';
+import { startGameServer } from '../harness/server.mjs';
+import { startSntp } from '../harness/sntp.mjs';
+import { displayLog, openDisplay, readDisplay, secondsOf, watchDisplay } from '../harness/display.mjs';
+import { storeToken } from '../harness/store.mjs';
 
 const OUTAGE_MS = process.env.VEXAL_E2E_FULL === '1' ? 60_000 : 20_000;
 const SKEW_MS = 6000;
@@ -64,7 +64,7 @@ async function sample(page, { everyMs = 200, forMs, until = () => false }) {
 }
 
 before(async () => {
-  sntp = await startSntp({ port: SNTP_PORT, skewMs: 0 });
+  sntp = await startSntp({ skewMs: 0 });
   server = await startGameServer({ roundSeconds: 3600 });
   dataDir = server.data;
   token = await server.login();

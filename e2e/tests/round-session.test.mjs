@@ -2,13 +2,12 @@
 // expired, "Detener todo", sign-out, and closing the main window before the last display.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, screenshotDesktop, sleep, waitFor } from '../lib/app.mjs';
-import { startGameServer } from '../lib/server.mjs';
-import { startSntp } from '../lib/sntp.mjs';
-import { SNTP_PORT } from '../lib/constants.mjs';
-import { hostInvoke, hostLabel } from '../lib/bridge.mjs';
-import { signInThroughForm, startDisplay, displaysByMonitor, isSignedOut, panelHeader, showPanel, clickText, DISPLAY_URL } from '../lib/round.mjs';
-import { storedToken, tokenLeaks } from '../lib/tokens.mjs';
+import { startApp, screenshotDesktop, sleep, waitFor, CONSOLE_URL } from '../harness/app.mjs';
+import { startGameServer } from '../harness/server.mjs';
+import { startSntp } from '../harness/sntp.mjs';
+import { signInThroughForm, startDisplay, displaysByMonitor, isSignedOut, panelHeader, showPanel, clickText } from '../harness/round.mjs';
+import { DISPLAY_URL, closeDisplay } from '../harness/display.mjs';
+import { storedToken, tokenLeaks } from '../harness/store.mjs';
 
 let server;
 let sntp;
@@ -27,7 +26,7 @@ async function noDisplays() {
 
 before(async () => {
   server = await startGameServer({ roundSeconds: 240, extraArgs: ['--jackpot-chance', '0', '--quiet'] });
-  sntp = await startSntp({ port: SNTP_PORT });
+  sntp = await startSntp();
   app = await startApp();
   main = await app.main();
 });
@@ -77,7 +76,7 @@ test('closing the main window leaves the displays running; closing the last one 
   const shows = await startBoth();
   // The window goes away during the click, so the click itself may report the target closed.
   await main.click('button[aria-label="Cerrar"]').catch(() => undefined);
-  await waitFor(async () => !(await app.pages(/^vexal:\/\/localhost\/(|login|vexal|index\.html)$/)).length, { what: 'main window closed' });
+  await waitFor(async () => !(await app.pages(CONSOLE_URL)).length, { what: 'main window closed' });
   await sleep(2500);
   assert.equal(app.proc.exitCode, null, 'still running with displays open');
   const a = await shows.right.evaluate(() => document.querySelector('[data-testid="countdown"]').textContent);
@@ -93,9 +92,3 @@ test('closing the main window leaves the displays running; closing the last one 
   assert.equal(code, 0);
   assert.deepEqual(tokenLeaks(app, token), [], 'the token is only in "settings.bin"');
 });
-
-/** Closes a display window from its own page (the test's channel replaces the page's). */
-async function closeDisplay(page) {
-  const label = await hostLabel(page);
-  await hostInvoke(page, 'plugin:window|close', { label }).catch(() => undefined);
-}

@@ -3,11 +3,10 @@
 // follow-up refresh and a forced jackpot win announced on both displays.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, screenshotDesktop, sleep, waitFor } from '../lib/app.mjs';
-import { startGameServer } from '../lib/server.mjs';
-import { startSntp } from '../lib/sntp.mjs';
-import { SNTP_PORT } from '../lib/constants.mjs';
-import { signInThroughForm, startDisplay, displaysByMonitor, watchDisplay, nextEvent, countdownOf } from '../lib/round.mjs';
+import { startApp, screenshotDesktop, sleep, waitFor } from '../harness/app.mjs';
+import { startGameServer } from '../harness/server.mjs';
+import { startSntp } from '../harness/sntp.mjs';
+import { signInThroughForm, startDisplay, displaysByMonitor, watchDisplay, nextEvent, countdownOf } from '../harness/round.mjs';
 
 // The time server is 2.5 s behind, so the app's offset is +2500 and every display counts
 // down to the draw time 2.5 s late on this machine's clock (and the game server's).
@@ -26,7 +25,7 @@ before(async () => {
   // Two drawn rounds before the app starts, so the history has rows to move.
   await server.control('draw-in', { seconds: 0 });
   await server.control('draw-in', { seconds: 0 });
-  sntp = await startSntp({ port: SNTP_PORT, skewMs: -SKEW_MS });
+  sntp = await startSntp({ skewMs: -SKEW_MS });
   app = await startApp();
   main = await app.main();
 });

@@ -3,13 +3,11 @@
 // identification, and a display window that ends the session after a 401.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, screenshotDesktop, clickButton, waitFor, sleep } from '../lib/app.mjs';
-import { startGameServer, CASHIER } from '../lib/server.mjs';
-import { startSntp } from '../lib/sntp.mjs';
-import { SNTP_PORT } from '../lib/constants.mjs';
-import { join } from 'node:path';
-import { ARTIFACTS } from '../lib/paths.mjs';
-import { hostInvoke } from '../lib/bridge.mjs';
+import { startApp, screenshotDesktop, shootPage, clickButton, waitFor, sleep } from '../harness/app.mjs';
+import { startGameServer, CASHIER } from '../harness/server.mjs';
+import { startSntp } from '../harness/sntp.mjs';
+import { hostInvoke } from '../harness/bridge.mjs';
+import { DISPLAY_URL, MONITORS as DESKTOP } from '../harness/display.mjs';
 import {
   chooseGame,
   counter,
@@ -17,6 +15,7 @@ import {
   hex,
   panelHeader,
   pixel,
+  region,
   livePages,
   netWmState,
   xWindowsCovering,
@@ -26,15 +25,11 @@ import {
   waitForLogin,
   waitForScreenManager,
   watchErrors,
-} from '../lib/console.mjs';
+} from '../harness/console.mjs';
 
-const DISPLAY = /\/keno\/variant_one\.html$/;
 const IDENTIFY = /\/screens\/monitor\.html\?index=\d+$/;
 const LABEL = /^screen_2_VUZA4ZUV_[0-9A-HJKMNP-TV-Z]{26}$/;
-const MONITORS = [
-  { index: '1', x: 0, y: 0, w: 1920, h: 1080 },
-  { index: '2', x: 1920, y: 0, w: 1280, h: 1024 },
-];
+const MONITORS = DESKTOP.map((m, i) => ({ index: String(i + 1), x: m.x, y: m.y, w: m.width, h: m.height }));
 
 let server;
 let sntp;
@@ -43,7 +38,7 @@ let main;
 let errors;
 
 before(async () => {
-  sntp = await startSntp({ port: SNTP_PORT });
+  sntp = await startSntp();
   server = await startGameServer({ roundSeconds: 30 });
   app = await startApp();
   main = await app.main();
@@ -73,7 +68,7 @@ const waitForGeometry = (page, m) =>
   });
 
 /** Display pages open right now. */
-const displays = () => livePages(app.browser, DISPLAY);
+const displays = () => livePages(app.browser, DISPLAY_URL);
 const identifications = () => livePages(app.browser, IDENTIFY);
 const detenerTodoEnabled = () =>
   main.evaluate(() => {
@@ -242,8 +237,47 @@ test('"Identificar pantallas" shows each monitor\'s number full screen on it for
   assert.ok(lived >= 4500, `closed after ${lived} ms`);
 });
 
-test('the screen manager picture is kept', async () => {
-  await main.screenshot({ path: join(ARTIFACTS, 'screen-manager.png'), omitBackground: true });
+test('the screen manager picture is kept: a chosen game\'s preview stays on its panel, loaded and drawn, while the carousel pages away and back', async () => {
+  const PREVIEW = `${VISIBLE_PANEL} img[alt="preview game"]`;
+  /** The visible panel's preview: its address, whether it loaded, and where it is (inside its edges); null when none. */
+  const preview = () =>
+    main.evaluate((sel) => {
+      const img = document.querySelector(sel);
+      if (!img) return null;
+      const r = img.getBoundingClientRect();
+      const x = Math.ceil(r.left) + 1;
+      const y = Math.ceil(r.top) + 1;
+      return {
+        src: img.getAttribute('src'),
+        loaded: img.complete && img.naturalWidth > 0,
+        box: { x, y, w: Math.floor(r.right) - 1 - x, h: Math.floor(r.bottom) - 1 - y },
+      };
+    }, PREVIEW);
+
+  assert.equal(await panelHeader(main), 'PANTALLA 2');
+  await chooseGame(main, 'VUZA4ZUV');
+  const chosen = await waitFor(async () => {
+    const p = await preview();
+    return p?.loaded ? p : null;
+  }, { what: 'the preview picture loaded' });
+  assert.equal(chosen.src, '/images/keno_variant_one.png');
+  assert.ok(chosen.box.w > 50 && chosen.box.h > 50, `preview drawn at ${JSON.stringify(chosen.box)}`);
+  const first = await shootPage(main, 'screen-manager');
+  const drawn = greyRange(first, chosen.box);
+  assert.ok(drawn.max - drawn.min > 0.3, `the preview is a picture, not a flat area: grey ${drawn.min}–${drawn.max}`);
+
+  await clickButton(main, 'next');
+  assert.equal(await panelHeader(main), 'PANTALLA 1');
+  assert.equal(await main.$(PREVIEW), null, 'panel 1 has no game chosen');
+  await clickButton(main, 'prev');
+  assert.equal(await panelHeader(main), 'PANTALLA 2');
+  assert.deepEqual(await preview(), chosen, 'panel 2 shows the same preview again');
+  const again = await shootPage(main, 'screen-manager-paged');
+  assert.ok(region(again, chosen.box).equals(region(first, chosen.box)), 'the preview shows the same pixels after paging');
+
+  // Picking the chosen entry again clears the choice, as the next test expects.
+  await chooseGame(main, 'VUZA4ZUV');
+  await waitFor(async () => (await main.$(PREVIEW)) === null, { what: 'the preview to clear' });
 });
 
 test('a display window answered 401 closes itself and the console returns to the login page', async () => {

@@ -3,8 +3,9 @@
 // and the process's exit status.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, waitFor, sleep } from '../lib/app.mjs';
-import { hostInvoke, hostEvents } from '../lib/bridge.mjs';
+import { startApp, waitFor, sleep } from '../harness/app.mjs';
+import { hostInvoke, hostEvents } from '../harness/bridge.mjs';
+import { MONITORS } from '../harness/display.mjs';
 
 let app;
 let main;
@@ -29,7 +30,7 @@ test('main window lists two monitors in physical pixels', async () => {
 });
 
 test('a labelled full-screen window opens on the second monitor and a second one under the same label is refused', async () => {
-  const options = { label: DISPLAY_LABEL, url: PAGE, x: 1920, y: 0, width: 1280, height: 1024, decorations: false, fullscreen: true, focus: true };
+  const options = { label: DISPLAY_LABEL, url: PAGE, ...MONITORS[1], decorations: false, fullscreen: true, focus: true };
   const first = await hostInvoke(main, 'plugin:webview|create_webview_window', { options });
   assert.equal(first.ok, true, JSON.stringify(first.value));
   const display = await app.page(/monitor\.html\?index=2$/);

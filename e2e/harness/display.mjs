@@ -1,23 +1,19 @@
 // Opens the keno display in the running app without the console UI, and reads what it shows.
-// The sign-in goes straight to the game server; the token is written into the app's settings
-// store through the main page's host channel (which leaves the console UI disconnected).
-import { mkdirSync } from 'node:fs';
-import { join } from 'node:path';
-import { hostInvoke } from './bridge.mjs';
-import { ARTIFACTS } from './paths.mjs';
+// A display window is asked of the host the way the screen manager asks for one, through the
+// main page's host channel (see bridge.mjs); the access token it needs is put in the settings
+// store first (store.mjs).
+import { hostInvoke, hostLabel } from './bridge.mjs';
 import { waitFor } from './net.mjs';
 
+/** The keno display's page: its path in the app, and a pattern for its page targets' URLs. */
 export const DISPLAY_PATH = '/keno/variant_one.html';
-export const DISPLAY_RE = /\/keno\/variant_one\.html/;
+export const DISPLAY_URL = new RegExp(DISPLAY_PATH.replace(/[.]/g, '\\.'));
 
-/** Stores `token` as the access token the display's requests carry. */
-export async function storeToken(main, token) {
-  const load = await hostInvoke(main, 'plugin:store|load', { path: 'settings.bin', autoSave: true });
-  if (!load.ok) throw new Error(`store load: ${JSON.stringify(load.value)}`);
-  const set = await hostInvoke(main, 'plugin:store|set', { rid: load.value, key: 'access_token', value: token });
-  if (!set.ok) throw new Error(`store set: ${JSON.stringify(set.value)}`);
-  await hostInvoke(main, 'plugin:store|save', { rid: load.value });
-}
+/** The virtual desktop's two monitors side by side, as scripts/desktop.sh sets them up. */
+export const MONITORS = [
+  { x: 0, y: 0, width: 1920, height: 1080 },
+  { x: 1920, y: 0, width: 1280, height: 1024 },
+];
 
 let serial = 0;
 /** A display window label the way the screen manager makes them (panel, game, 26-character id). */
@@ -27,25 +23,28 @@ export function displayLabel(panel = 1) {
 }
 
 /**
- * Opens a display window; full screen on the first monitor by default, or a plain window of
- * the given size. Resolves with its label and puppeteer page once the page has loaded.
+ * Opens a display window: full screen on monitor `monitor` (0 or 1, the first by default), or,
+ * with `fullscreen: false` and a geometry, a plain window. Resolves with its label and
+ * puppeteer page once the page has built its board.
  */
-export async function openDisplay(app, main, { label = displayLabel(), fullscreen = true, x = 0, y = 0, width = 1920, height = 1080 } = {}) {
-  const before = new Set((await app.pages(DISPLAY_RE)).map((p) => p.target()._targetId));
-  const options = { label, url: DISPLAY_PATH, x, y, width, height, decorations: false, fullscreen, focus: true };
+export async function openDisplay(app, main, { monitor = 0, label = displayLabel(monitor + 1), fullscreen = true, ...geometry } = {}) {
+  const before = new Set((await app.pages(DISPLAY_URL)).map((p) => p.target()._targetId));
+  const options = { label, url: DISPLAY_PATH, ...MONITORS[monitor], ...geometry, decorations: false, fullscreen, focus: true };
   const r = await hostInvoke(main, 'plugin:webview|create_webview_window', { options });
   if (!r.ok) throw new Error(`create window: ${JSON.stringify(r.value)}`);
   const page = await waitFor(
-    async () => (await app.pages(DISPLAY_RE)).find((p) => !before.has(p.target()._targetId)),
+    async () => (await app.pages(DISPLAY_URL)).find((p) => !before.has(p.target()._targetId)),
     { what: `display window ${label}`, timeoutMs: 15000 },
   );
   await waitFor(() => page.evaluate(() => document.querySelectorAll('[data-number]').length === 80), { what: 'display built' });
   return { label, page };
 }
 
-/** Closes a display window through the host. */
-export async function closeDisplay(main, label) {
-  await hostInvoke(main, 'plugin:window|close', { label }).catch(() => undefined);
+/** Closes a display window from its own page (the test's channel replaces the page's). */
+export async function closeDisplay(page) {
+  const label = await hostLabel(page);
+  // The page goes away with its window, so its own call may never see the answer.
+  await hostInvoke(page, 'plugin:window|close', { label }).catch(() => undefined);
 }
 
 /** One reading of everything data-driven on the display. */
@@ -85,14 +84,6 @@ export const secondsOf = (t) => {
   const m = /^(\d+):(\d\d)$/.exec(t);
   return m ? Number(m[1]) * 60 + Number(m[2]) : NaN;
 };
-
-/** Screenshot of one window's page into e2e/artifacts/<name>.png. */
-export async function shootPage(page, name) {
-  mkdirSync(ARTIFACTS, { recursive: true });
-  const path = join(ARTIFACTS, `${name}.png`);
-  await page.screenshot({ path });
-  return path;
-}
 
 /**
  * Starts a log, inside the page, of every change of the countdown text, the round shown, the

@@ -2,6 +2,9 @@
 // mode: 'good' | 'silent' | 'kod' | 'garbage'.
 import dgram from 'node:dgram';
 
+/** The time server port the test build asks (must match the test profile of scripts/build.sh). */
+export const SNTP_PORT = 12123;
+
 const NTP_EPOCH_OFFSET = 2208988800; // seconds from 1900 to 1970
 
 function writeTimestamp(buf, offset, ms) {
@@ -11,7 +14,7 @@ function writeTimestamp(buf, offset, ms) {
   buf.writeUInt32BE(frac >>> 0, offset + 4);
 }
 
-export async function startSntp({ port, skewMs = 0, mode = 'good' } = {}) {
+export async function startSntp({ port = SNTP_PORT, skewMs = 0, mode = 'good' } = {}) {
   const sock = dgram.createSocket('udp4');
   const state = { skewMs, mode, requests: 0 };
   sock.on('message', (msg, rinfo) => {

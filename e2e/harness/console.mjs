@@ -1,38 +1,11 @@
 // Helpers for driving the operator console (the main window's page) in the running app:
-// signing in, reading the settings file, locating the main window on the desktop.
+// signing in, the screen manager's panels, locating windows on the desktop and reading pixels.
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { waitFor } from './net.mjs';
 
-/** The application identifier the build names its per-user folders after. */
-export const IDENTIFIER = 'bet.norvik.vexal';
 export const INVALID_CREDENTIALS = 'Credenciales Invalidas.';
 export const USER_FIELD = 'input[placeholder="Digite aqui su usuario"]';
 export const PASSWORD_FIELD = 'input[placeholder="Digite aqui su contraseña"]';
-
-/** The settings store file of an app started with `dirs`. */
-export function settingsPath(dirs) {
-  return join(dirs.data, IDENTIFIER, 'settings.bin');
-}
-
-/** The settings file's JSON object, or null while the file does not exist. */
-export function readSettings(dirs) {
-  const file = settingsPath(dirs);
-  if (!existsSync(file)) return null;
-  return JSON.parse(readFileSync(file, 'utf8'));
-}
-
-/** Waits until the auto-saved settings file satisfies `pred(settings)`. */
-export function waitForSettings(dirs, pred, what = 'settings.bin') {
-  return waitFor(
-    () => {
-      const s = readSettings(dirs);
-      return s && pred(s) ? s : null;
-    },
-    { timeoutMs: 10000, what },
-  );
-}
 
 /** Labels (aria-label) of the title bar's buttons, left to right. */
 export function titleBarButtons(page) {
@@ -113,10 +86,20 @@ export function xGeometry(id) {
   return { x: +v.X, y: +v.Y, width: +v.WIDTH, height: +v.HEIGHT };
 }
 
-/** The [r, g, b, a] bytes of one pixel of a PNG file (ImageMagick). */
+/** The colour depth of an X11 window's visual: 32 for a window with an alpha channel, 24 without. */
+export function xDepth(id) {
+  const out = execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' });
+  return Number(/Depth:\s*(\d+)/.exec(out)?.[1]);
+}
+
+/** The RGBA bytes of a rectangle {x, y, w, h} of a PNG file, row by row (ImageMagick). */
+export function region(file, { x, y, w, h }) {
+  return execFileSync('convert', [file, '-crop', `${w}x${h}+${x}+${y}`, '+repage', '-depth', '8', 'rgba:-']);
+}
+
+/** The [r, g, b, a] bytes of one pixel of a PNG file. */
 export function pixel(file, x, y) {
-  const buf = execFileSync('convert', [file, '-crop', `1x1+${x}+${y}`, '+repage', '-depth', '8', 'rgba:-']);
-  return [...buf.subarray(0, 4)];
+  return [...region(file, { x, y, w: 1, h: 1 }).subarray(0, 4)];
 }
 
 /** "#RRGGBB" of an [r, g, b, …] pixel. */

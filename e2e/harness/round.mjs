@@ -2,17 +2,18 @@
 // through the login form, starting a display on a panel, and watching a display's countdown.
 import { waitFor, sleep } from './net.mjs';
 import { CASHIER } from './server.mjs';
+import { USER_FIELD, PASSWORD_FIELD } from './console.mjs';
+import { DISPLAY_URL, MONITORS } from './display.mjs';
 
-export const DISPLAY_URL = /\/keno\/variant_one\.html/;
 export const GAME = 'VUZA4ZUV';
 
 /** Types the cashier's credentials into the login form and presses "Iniciar Sesión". */
 export async function signInThroughForm(main, { username = CASHIER.username, password = CASHIER.password } = {}) {
-  await main.waitForSelector('input[placeholder="Digite aqui su usuario"]', { timeout: 15000 });
-  const user = await main.$('input[placeholder="Digite aqui su usuario"]');
+  await main.waitForSelector(USER_FIELD, { timeout: 15000 });
+  const user = await main.$(USER_FIELD);
   await user.click({ clickCount: 3 });
   await user.type(username);
-  const pass = await main.$('input[placeholder="Digite aqui su contraseña"]');
+  const pass = await main.$(PASSWORD_FIELD);
   await pass.click({ clickCount: 3 });
   await pass.type(password);
   await clickText(main, 'button', 'Iniciar Sesión');
@@ -42,7 +43,7 @@ export async function panelHeader(page) {
 }
 
 export async function isSignedOut(main) {
-  return main.evaluate(() => !!document.querySelector('input[placeholder="Digite aqui su usuario"]'));
+  return main.evaluate((sel) => !!document.querySelector(sel), USER_FIELD);
 }
 
 /** Pages the carousel until panel `n` is the visible one. */
@@ -86,7 +87,7 @@ async function visiblePanelHandle(main, selector) {
   return el;
 }
 
-/** The open display pages, keyed by monitor: 'left' (x 0) and 'right' (x 1920). */
+/** The open display pages, keyed by monitor: 'left' (the first) and 'right' (the second). */
 export async function displaysByMonitor(app, count = 2) {
   return waitFor(
     async () => {
@@ -96,7 +97,7 @@ export async function displaysByMonitor(app, count = 2) {
       for (const p of pages) {
         const x = await p.evaluate(() => window.screenX).catch(() => null);
         if (x === null) return null;
-        out[x >= 1920 ? 'right' : 'left'] = p;
+        out[x >= MONITORS[1].x ? 'right' : 'left'] = p;
       }
       return Object.keys(out).length === count ? out : null;
     },

@@ -1,5 +1,7 @@
-// Starts the real application on the test desktop and connects puppeteer-core to it over the
-// DevTools port that Qt WebEngine opens (QTWEBENGINE_REMOTE_DEBUGGING).
+// Starts the real application (or another Qt WebEngine program, such as the bench's bare
+// baseline window) on the test desktop and connects puppeteer-core to it over the DevTools
+// port that Qt WebEngine opens (QTWEBENGINE_REMOTE_DEBUGGING). Every e2e suite, the fault
+// matrix, the bench, the soak and the preview shot start the app here.
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, chmodSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -8,6 +10,10 @@ import puppeteer from 'puppeteer-core';
 import { APP, ARTIFACTS } from './paths.mjs';
 import { freePort, waitFor, sleep } from './net.mjs';
 
+/** The main window's page: the console at its start, login or screen manager address. */
+export const CONSOLE_URL = /^vexal:\/\/localhost\/(|login|vexal|index\.html)([?#].*)?$/;
+
+/** Fresh per-user folders (XDG data, config, cache, runtime) for one app run. */
 export function userDirs(base) {
   const root = base ?? mkdtempSync(join(tmpdir(), 'vexal-user-'));
   const dirs = { root, data: join(root, 'data'), runtime: join(root, 'runtime'), config: join(root, 'config'), cache: join(root, 'cache') };
@@ -16,8 +22,15 @@ export function userDirs(base) {
   return dirs;
 }
 
-export async function startApp({ dirs = userDirs(), env = {}, bin = APP } = {}) {
+/**
+ * Starts `bin` with its own user folders and DevTools port. `spawnedAt` is the wall-clock
+ * moment just before the spawn, on the same clock as a page's performance.timeOrigin, so page
+ * timings can be taken from process start. `pollMs` is how often the DevTools endpoint and
+ * the page targets are looked for.
+ */
+export async function startApp({ dirs = userDirs(), env = {}, bin = APP, timeoutMs = 30000, pollMs = 100 } = {}) {
   const port = await freePort();
+  const spawnedAt = Date.now();
   const proc = spawn(bin, [], {
     stdio: ['ignore', 'pipe', 'pipe'],
     env: {
@@ -40,11 +53,10 @@ export async function startApp({ dirs = userDirs(), env = {}, bin = APP } = {}) 
   const browserURL = `http://127.0.0.1:${port}`;
   await waitFor(
     async () => {
-      if (proc.exitCode !== null) throw new Error(`app exited early (${proc.exitCode}): ${stderr}`);
-      const r = await fetch(`${browserURL}/json/version`);
-      return r.ok;
+      if (proc.exitCode !== null) throw new Error(`${bin} exited early (${proc.exitCode}): ${stderr}`);
+      return (await fetch(`${browserURL}/json/version`)).ok;
     },
-    { timeoutMs: 30000, what: 'DevTools endpoint' },
+    { timeoutMs, intervalMs: pollMs, what: 'DevTools endpoint' },
   );
   const browser = await puppeteer.connect({ browserURL, defaultViewport: null });
 
@@ -53,6 +65,7 @@ export async function startApp({ dirs = userDirs(), env = {}, bin = APP } = {}) 
     dirs,
     browser,
     exited,
+    spawnedAt,
     stdout: () => stdout,
     stderr: () => stderr,
     /** The page whose URL path matches `re` (waits for it to appear). */
@@ -65,7 +78,7 @@ export async function startApp({ dirs = userDirs(), env = {}, bin = APP } = {}) 
           }
           return null;
         },
-        { timeoutMs, what: `page ${re}` },
+        { timeoutMs, intervalMs: pollMs, what: `page ${re}` },
       );
     },
     async pages(re) {
@@ -74,7 +87,7 @@ export async function startApp({ dirs = userDirs(), env = {}, bin = APP } = {}) 
       return out;
     },
     main() {
-      return app.page(/^vexal:\/\/localhost\/(|login|vexal|index\.html)([?#].*)?$/);
+      return app.page(CONSOLE_URL);
     },
     async stop() {
       try {
@@ -96,6 +109,14 @@ export function screenshotDesktop(name) {
   const file = join(ARTIFACTS, `${name}.png`);
   execFileSync('import', ['-window', 'root', file], { stdio: 'ignore' });
   return file;
+}
+
+/** Screenshot of one window's page into e2e/artifacts/<name>.png (`options` as puppeteer's). */
+export async function shootPage(page, name, options = {}) {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  const path = join(ARTIFACTS, `${name}.png`);
+  await page.screenshot({ ...options, path });
+  return path;
 }
 
 /** Text content of the first element matching `selector` (or '' when absent). */

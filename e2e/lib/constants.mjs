@@ -1,2 +1,0 @@
-// Must match the test profile of scripts/build.sh.
-export const SNTP_PORT = 12123;
