@@ -9,7 +9,10 @@ beforeAll(preloadPages, 30_000);
 afterEach(stopConsole);
 
 const answer = (body: string) => ({ status: 200, headers: { 'content-type': 'application/json' }, body });
-const ok = (body: string): FakeHttpHandler => () => answer(body);
+const ok =
+  (body: string): FakeHttpHandler =>
+  () =>
+    answer(body);
 const submit = () => screen.getByRole('button', { name: /Iniciar Sesión|Procesando\.\.\./ });
 const logins = (host: FakeHost) => host.calls.filter((c) => c.command === 'plugin:http|fetch');
 
@@ -60,7 +63,15 @@ describe('sign-in', () => {
   });
 
   it.each<[string, (host: FakeHost) => void]>([
-    ['an answer without a token', (host) => (host.http = () => ({ status: 401, headers: { 'content-type': 'application/json' }, body: '{"message":"Unauthorized"}' }))],
+    [
+      'an answer without a token',
+      (host) =>
+        (host.http = () => ({
+          status: 401,
+          headers: { 'content-type': 'application/json' },
+          body: '{"message":"Unauthorized"}',
+        })),
+    ],
     ['no connection', (host) => host.failures.set('plugin:http|fetch_send', 'error sending request')],
     ['an answer that is not JSON', (host) => (host.http = () => ({ status: 502, body: '<html>' }))],
   ])('with %s: shows "Credenciales Invalidas." until the page is left', async (_name, fail) => {

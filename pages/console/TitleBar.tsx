@@ -21,8 +21,14 @@ export function TitleBar() {
     session.logout().catch(() => undefined);
     registry.stopAll().catch(() => undefined);
   };
-  const minimize = () => getCurrentWindow().minimize().catch(() => undefined);
-  const close = () => getCurrentWindow().close().catch(() => undefined);
+  const minimize = () =>
+    getCurrentWindow()
+      .minimize()
+      .catch(() => undefined);
+  const close = () =>
+    getCurrentWindow()
+      .close()
+      .catch(() => undefined);
 
   return (
     <header

@@ -7,7 +7,9 @@ import { AuthService } from './authService';
 const BASE = 'https://api.example.test';
 let host: FakeHost;
 let auth: AuthService;
-const answer = (body: string, status = 200) => () => ({ status, headers: { 'content-type': 'application/json' }, body });
+const answer =
+  (body: string, status = 200) =>
+  () => ({ status, headers: { 'content-type': 'application/json' }, body });
 
 beforeEach(() => {
   host = installFakeHost('main');
@@ -71,7 +73,11 @@ describe('AuthService.loadUser', () => {
     host.http = answer('{"id":1}');
     await expect(auth.loadUser()).resolves.toEqual({ id: 1 });
     const req = host.calls.find((c) => c.command === 'plugin:http|fetch')!.args.clientConfig as HttpClientConfig;
-    expect([req.method, req.url, Object.fromEntries(req.headers).authorization]).toEqual(['GET', `${BASE}/auth/me`, 'Bearer T']);
+    expect([req.method, req.url, Object.fromEntries(req.headers).authorization]).toEqual([
+      'GET',
+      `${BASE}/auth/me`,
+      'Bearer T',
+    ]);
 
     host.http = answer('{}', 401);
     await expect(auth.loadUser()).rejects.toThrow('Sesión expirada o acceso denegado');

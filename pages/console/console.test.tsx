@@ -10,14 +10,17 @@ afterEach(stopConsole);
 
 const titleBar = () => document.querySelector('header[data-drag-region]') as HTMLElement;
 const content = () => document.querySelector('main') as HTMLElement;
-const buttonLabels = () => within(titleBar()).queryAllByRole('button').map((b) => b.getAttribute('aria-label'));
+const buttonLabels = () =>
+  within(titleBar())
+    .queryAllByRole('button')
+    .map((b) => b.getAttribute('aria-label'));
 const loginShown = () => screen.findByRole('button', { name: 'Iniciar Sesión' });
 
 describe('start-up', () => {
   it('renders nothing when the settings store cannot be opened', async () => {
-    await expect(
-      startConsoleAt('/', (host) => host.failures.set('plugin:store|load', 'no store')),
-    ).rejects.toBe('no store');
+    await expect(startConsoleAt('/', (host) => host.failures.set('plugin:store|load', 'no store'))).rejects.toBe(
+      'no store',
+    );
     expect(document.body.textContent).toBe('');
   });
 

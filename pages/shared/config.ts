@@ -1,2 +1,3 @@
 /** Origin of the game server API, fixed by the build (the same value the host's HTTP scope admits). */
-export const API_BASE_URL: string = (import.meta.env.VITE_API_BASE_URL as string | undefined) ?? 'http://localhost:3000';
+export const API_BASE_URL: string =
+  (import.meta.env.VITE_API_BASE_URL as string | undefined) ?? 'http://localhost:3000';

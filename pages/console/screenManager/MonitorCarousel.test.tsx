@@ -147,7 +147,14 @@ describe('MonitorCarousel panels', { timeout: UI_TIMEOUT }, () => {
 describe('MonitorCarousel monitor list', { timeout: UI_TIMEOUT }, () => {
   it('reads "1/0" while the list is on its way and never suspends the page, also on a refetch', async () => {
     host.monitors = THREE;
-    renderInConsole(() => <Suspense fallback={<p>loading</p>}><MonitorCarousel /></Suspense>, ctx);
+    renderInConsole(
+      () => (
+        <Suspense fallback={<p>loading</p>}>
+          <MonitorCarousel />
+        </Suspense>
+      ),
+      ctx,
+    );
     expect(screen.queryByText('loading')).toBeNull();
     expect(counter()).toBe('1/0');
     await settle();

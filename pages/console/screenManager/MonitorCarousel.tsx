@@ -25,11 +25,7 @@ export function MonitorCarousel() {
           <div class="min-h-0 w-full flex-1">
             <For each={names()}>
               {(_name, index) => (
-                <ScreenPanel
-                  monitor={monitors()[index()]}
-                  number={index() + 1}
-                  visible={index() + 1 === current()}
-                />
+                <ScreenPanel monitor={monitors()[index()]} number={index() + 1} visible={index() + 1 === current()} />
               )}
             </For>
           </div>

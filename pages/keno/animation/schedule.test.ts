@@ -2,7 +2,11 @@ import { describe, expect, it } from 'vitest';
 import { EASE_OUT_BACK, EASE_OUT_QUAD } from './curves';
 import { boardSteps, showcaseSteps, stripSteps } from './schedule';
 
-const timing = (s: { options: KeyframeAnimationOptions }) => [s.options.delay ?? 0, s.options.duration, s.options.easing];
+const timing = (s: { options: KeyframeAnimationOptions }) => [
+  s.options.delay ?? 0,
+  s.options.duration,
+  s.options.easing,
+];
 
 describe('the two curves', () => {
   // A cubic-bezier with x1 = 1/3, x2 = 2/3 has x(t) = t, so y(t) is the curve itself.
@@ -23,7 +27,11 @@ describe('strip schedule', () => {
   it('without the flag slides every ball at once to i × width in 0.5 s, visible', () => {
     const steps = stripSteps(3, 1000, 50, false);
     expect(steps.map(timing)).toEqual(Array(3).fill([0, 500, EASE_OUT_QUAD]));
-    expect(steps.map((s) => s.keyframes[1].transform)).toEqual(['translateX(0px)', 'translateX(50px)', 'translateX(100px)']);
+    expect(steps.map((s) => s.keyframes[1].transform)).toEqual([
+      'translateX(0px)',
+      'translateX(50px)',
+      'translateX(100px)',
+    ]);
     expect(steps.every((s) => s.keyframes.every((k) => k.opacity === undefined))).toBe(true);
   });
 
@@ -77,8 +85,14 @@ describe('showcase schedule', () => {
       [4000, 500, EASE_OUT_BACK],
     ]);
     expect(ball(3).map((s) => s.keyframes.map((k) => [k.transform, k.opacity]))).toEqual([
-      [['scale(0)', 0], ['scale(1)', 1]],
-      [['scale(1)', 1], ['scale(0)', 0]],
+      [
+        ['scale(0)', 0],
+        ['scale(1)', 1],
+      ],
+      [
+        ['scale(1)', 1],
+        ['scale(0)', 0],
+      ],
     ]);
     const ends = steps.map((s) => (s.options.delay as number) + (s.options.duration as number));
     expect(Math.max(...ends)).toBe(20_500);

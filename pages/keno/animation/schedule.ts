@@ -82,7 +82,12 @@ export function showcaseSteps(count: number, animated: boolean): Step[] {
     {
       index: i,
       keyframes: [shown, hidden],
-      options: { delay: i * BALL_INTERVAL_MS + MOVE_MS, duration: SHRINK_MS, easing: EASE_OUT_BACK, fill: 'forwards' as const },
+      options: {
+        delay: i * BALL_INTERVAL_MS + MOVE_MS,
+        duration: SHRINK_MS,
+        easing: EASE_OUT_BACK,
+        fill: 'forwards' as const,
+      },
     },
   ]);
 }

@@ -137,8 +137,14 @@ describe('round clock ticks', () => {
 
 describe('second boundaries', () => {
   type Step = [at: number, act: (set: (offset: number) => void) => void];
-  const offsetTo = (o: number): Step[1] => (set) => set(o);
-  const late = (ms: number): Step[1] => () => vi.setSystemTime(Date.now() + ms);
+  const offsetTo =
+    (o: number): Step[1] =>
+    (set) =>
+      set(o);
+  const late =
+    (ms: number): Step[1] =>
+    () =>
+      vi.setSystemTime(Date.now() + ms);
 
   /** Text changes of one clock, as [ms since the start, text], counting down from `left`. */
   async function changes(left: number, steps: Step[], until: number): Promise<Array<[number, string]>> {
@@ -169,17 +175,82 @@ describe('second boundaries', () => {
   }
 
   it.each<[string, number, Step[], number, Array<[number, string]>]>([
-    ['5.5 s to go: at once, then as each second ends', 5500, [], 8000, [[0, '00:05'], [502, '00:04'], [1502, '00:03'], [2502, '00:02'], [3502, '00:01'], [4502, '00:00']]],
-    ['100 minutes and 0.25 s', 6_000_250, [], 1500, [[0, '100:00'], [252, '99:59'], [1252, '99:58']]],
+    [
+      '5.5 s to go: at once, then as each second ends',
+      5500,
+      [],
+      8000,
+      [
+        [0, '00:05'],
+        [502, '00:04'],
+        [1502, '00:03'],
+        [2502, '00:02'],
+        [3502, '00:01'],
+        [4502, '00:00'],
+      ],
+    ],
+    [
+      '100 minutes and 0.25 s',
+      6_000_250,
+      [],
+      1500,
+      [
+        [0, '100:00'],
+        [252, '99:59'],
+        [1252, '99:58'],
+      ],
+    ],
     ['past the draw time: nothing to show', -2300, [], 3000, []],
-    ['the offset jumps 3 s (local clock found ahead): at once, then on the new seconds', 10_500, [[1700, offsetTo(3000)]], 3600,
-      [[0, '00:10'], [502, '00:09'], [1502, '00:08'], [1700, '00:11'], [2502, '00:10'], [3502, '00:09']]],
-    ['the offset moves 10 ms across a boundary: no second skipped', 10_500, [[1495, offsetTo(-10)]], 2600,
-      [[0, '00:10'], [502, '00:09'], [1495, '00:08'], [2492, '00:07']]],
-    ['the offset moves 10 ms back just after a boundary: no second twice', 10_500, [[505, offsetTo(10)]], 2600,
-      [[0, '00:10'], [502, '00:09'], [1512, '00:08'], [2512, '00:07']]],
-    ['a tick 2.3 s late (timers throttled): the right second, then back on the boundaries', 10_500, [[700, late(2300)]], 4600 - 2300,
-      [[0, '00:10'], [502, '00:09'], [3802, '00:06'], [4502, '00:05']]],
+    [
+      'the offset jumps 3 s (local clock found ahead): at once, then on the new seconds',
+      10_500,
+      [[1700, offsetTo(3000)]],
+      3600,
+      [
+        [0, '00:10'],
+        [502, '00:09'],
+        [1502, '00:08'],
+        [1700, '00:11'],
+        [2502, '00:10'],
+        [3502, '00:09'],
+      ],
+    ],
+    [
+      'the offset moves 10 ms across a boundary: no second skipped',
+      10_500,
+      [[1495, offsetTo(-10)]],
+      2600,
+      [
+        [0, '00:10'],
+        [502, '00:09'],
+        [1495, '00:08'],
+        [2492, '00:07'],
+      ],
+    ],
+    [
+      'the offset moves 10 ms back just after a boundary: no second twice',
+      10_500,
+      [[505, offsetTo(10)]],
+      2600,
+      [
+        [0, '00:10'],
+        [502, '00:09'],
+        [1512, '00:08'],
+        [2512, '00:07'],
+      ],
+    ],
+    [
+      'a tick 2.3 s late (timers throttled): the right second, then back on the boundaries',
+      10_500,
+      [[700, late(2300)]],
+      4600 - 2300,
+      [
+        [0, '00:10'],
+        [502, '00:09'],
+        [3802, '00:06'],
+        [4502, '00:05'],
+      ],
+    ],
   ])('%s', async (_, left, steps, until, expected) => {
     expect(await changes(left, steps, until)).toEqual(expected);
   });
@@ -264,7 +335,10 @@ describe('draw cycle', () => {
     const shown = page.last();
     await vi.advanceTimersByTimeAsync(3000 + 1);
     expect(page.last()).toBe(shown);
-    server.games = [game('g1', { balls: [70, 3, 41], endedAt: at(1500) }), game('g0', { balls: [9, 1], endedAt: at(-58_500) })];
+    server.games = [
+      game('g1', { balls: [70, 3, 41], endedAt: at(1500) }),
+      game('g0', { balls: [9, 1], endedAt: at(-58_500) }),
+    ];
     await vi.advanceTimersByTimeAsync(1000 + 1);
     expect(page.last()).toMatchObject({ game: { id: 'g1' }, animation: true });
   });
@@ -429,4 +503,3 @@ describe('self-healing', () => {
     c.dispose();
   });
 });
-

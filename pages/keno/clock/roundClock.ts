@@ -83,7 +83,14 @@ export class RoundClock {
   }
 
   /** For invariant checks: what the clock holds right now. */
-  inspect(): { state: ClockState; pendingId: string | null; drawnId: string | null; ticking: boolean; drawTimer: boolean; offset: number } {
+  inspect(): {
+    state: ClockState;
+    pendingId: string | null;
+    drawnId: string | null;
+    ticking: boolean;
+    drawTimer: boolean;
+    offset: number;
+  } {
     return {
       offset: this.opts.offset(),
       state: this.current,
@@ -101,7 +108,8 @@ export class RoundClock {
     this.pending = game;
     this.shownSeconds = null;
     // During a draw cycle the cycle decides where the clock goes once it is done.
-    if (this.current === 'waiting' || this.current === 'counting' || this.current === 'stalled') this.setState('counting');
+    if (this.current === 'waiting' || this.current === 'counting' || this.current === 'stalled')
+      this.setState('counting');
     // A new game is shown at once, then on the boundaries of the corrected clock's seconds.
     this.stopTicker();
     if (!this.wantsTicker()) return;
@@ -238,7 +246,11 @@ export class RoundClock {
         try {
           const entry = await deadline.race(gate ? gate.reveal(fetchOnce) : fetchOnce());
           answer = { entry, drawn: holdsDraw(entry.game) };
-          this.opts.onEvent?.({ type: 'draw-fetch', gameId: entry.game.id, outcome: answer.drawn ? 'drawn' : 'not yet' });
+          this.opts.onEvent?.({
+            type: 'draw-fetch',
+            gameId: entry.game.id,
+            outcome: answer.drawn ? 'drawn' : 'not yet',
+          });
           if (answer.drawn) return answer;
         } catch (e) {
           this.opts.onEvent?.({ type: 'draw-fetch', gameId: '', outcome: 'failed' });
@@ -276,9 +288,10 @@ export class RoundClock {
    * running (its retries may still succeed); one that hangs is dropped by the poll.
    */
   private async refreshPending(): Promise<void> {
-    await bounded(this.opts.client.refetchQueries({ queryKey: displayKeys.pendingGame(), exact: true }), STEP_BOUND_MS).catch(
-      () => undefined,
-    );
+    await bounded(
+      this.opts.client.refetchQueries({ queryKey: displayKeys.pendingGame(), exact: true }),
+      STEP_BOUND_MS,
+    ).catch(() => undefined);
   }
 
   /** End of a draw cycle: counting again with a new pending game, else stalled. */

@@ -101,7 +101,9 @@ describe('a game arriving without the flag (page start)', () => {
   });
 
   it('measures the strip when the run starts', async () => {
-    const rect = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) {
+    const rect = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (
+      this: HTMLElement,
+    ) {
       const w = this.classList.contains('ball') ? 60 : 1200;
       return { width: w, height: this.classList.contains('ball') ? 60 : 0 } as DOMRect;
     });
@@ -148,7 +150,10 @@ describe('a drawn game (flag on)', () => {
     await settle();
     await draw([12, 80, 1], 'same');
     const count = anim.all.length;
-    client.setQueryData<LastGame>(displayKeys.lastGame(), { game: game('same', { balls: [12, 80, 1] }), animation: true });
+    client.setQueryData<LastGame>(displayKeys.lastGame(), {
+      game: game('same', { balls: [12, 80, 1] }),
+      animation: true,
+    });
     await settle();
     expect(anim.all.length).toBe(count);
   });
@@ -177,13 +182,19 @@ describe('a draw and the refetches around it', () => {
     // The pending game's retry brings that same game; its draw cycle finds it on the board already.
     server.pending = game('g1', { endedAt: at(1500) });
     await vi.advanceTimersByTimeAsync(6000);
-    expect(client.getQueryData<LastGame>(displayKeys.lastGame())).toMatchObject({ game: { id: 'g1' }, animation: true });
+    expect(client.getQueryData<LastGame>(displayKeys.lastGame())).toMatchObject({
+      game: { id: 'g1' },
+      animation: true,
+    });
     expect(anim.all).toEqual(slid);
     expect(slid.every((r) => !r.cancelled)).toBe(true);
   });
 
   it.each([
-    ['the network comes back', () => (window.dispatchEvent(new Event('offline')), window.dispatchEvent(new Event('online')))],
+    [
+      'the network comes back',
+      () => (window.dispatchEvent(new Event('offline')), window.dispatchEvent(new Event('online'))),
+    ],
     ['the page is shown again', () => document.dispatchEvent(new Event('visibilitychange', { bubbles: true }))],
   ])('a refetch of the game being drawn when %s neither replays nor cuts the draw short', async (_, trigger) => {
     server.pending = game('g1', { endedAt: at(1500) });
@@ -235,7 +246,9 @@ describe('jackpot', () => {
     expect(overlay.textContent).toContain('ROUND');
     expect(overlay.textContent).toContain('#27356');
     expect(overlay.textContent).toContain('#0042');
-    expect(screen.getByTestId('jackpot-amount').textContent).toBe(new Intl.NumberFormat(undefined, { maximumFractionDigits: 3 }).format(1500.5));
+    expect(screen.getByTestId('jackpot-amount').textContent).toBe(
+      new Intl.NumberFormat(undefined, { maximumFractionDigits: 3 }).format(1500.5),
+    );
     await vi.advanceTimersByTimeAsync(15_000);
     expect(overlay).toHaveClass('hidden');
   });

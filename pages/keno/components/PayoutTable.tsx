@@ -24,7 +24,9 @@ export function PayoutTable(): JSX.Element {
                   <Index each={row()}>
                     {(value) => {
                       const cell = () => payoutCell(value(), matched);
-                      return <td class={`border-2 border-[#14532d] text-center text-sm ${cell().tone}`}>{cell().text}</td>;
+                      return (
+                        <td class={`border-2 border-[#14532d] text-center text-sm ${cell().tone}`}>{cell().text}</td>
+                      );
                     }}
                   </Index>
                 </tr>

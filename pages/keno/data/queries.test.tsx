@@ -76,7 +76,12 @@ describe('readers', () => {
   it('show their defaults before data arrives, then the data', async () => {
     server.games = [game('a', { balls: [3, 1] }), game('b', { balls: [9, 2] })];
     const r = mount(() => ({ last: useLastGame(), history: useHistory(), club: useClub(), jackpot: useJackpot() }));
-    expect([r.last(), r.history(), r.club(), r.jackpot()]).toEqual([DEFAULT_LAST_GAME, [], DEFAULT_CLUB, DEFAULT_JACKPOT]);
+    expect([r.last(), r.history(), r.club(), r.jackpot()]).toEqual([
+      DEFAULT_LAST_GAME,
+      [],
+      DEFAULT_CLUB,
+      DEFAULT_JACKPOT,
+    ]);
     await flush();
     await flush();
     expect(r.last()).toEqual({ game: server.games[0], animation: false });
@@ -221,7 +226,11 @@ describe('query policy', () => {
     let n = 0;
     host.commands.set('get_time_offset', () => ++n * 100);
     const hidden = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
-    const offsets = mount(() => [createQueryData(displayKeys.offset(), 0), createQueryData(displayKeys.offset(), 0), createQueryData(displayKeys.offset(), 0)]);
+    const offsets = mount(() => [
+      createQueryData(displayKeys.offset(), 0),
+      createQueryData(displayKeys.offset(), 0),
+      createQueryData(displayKeys.offset(), 0),
+    ]);
     await flush();
     expect(offsets[0]()).toBe(100);
     await vi.advanceTimersByTimeAsync(10_000);

@@ -74,16 +74,17 @@ export function createDisplayQueryClient(services: DisplayServices = displayServ
     queryFn: async ({ signal }) => historyOf((await visibleGames(signal)).games),
   });
   client.setQueryDefaults(displayKeys.club(), {
-    queryFn: async ({ signal }) => clubOf(await services.getClub({ signal }), client.getQueryData<Club>(displayKeys.club())),
+    queryFn: async ({ signal }) =>
+      clubOf(await services.getClub({ signal }), client.getQueryData<Club>(displayKeys.club())),
   });
   client.setQueryDefaults(displayKeys.jackpot(), {
     queryFn: ({ signal }): Promise<Jackpot> => {
       const { clubId, gameId } = jackpotIds(client);
       // Readers only enable the key with both ids; this covers a fetch started any other way.
-      if (!clubId || !gameId) return Promise.resolve(client.getQueryData<Jackpot>(displayKeys.jackpot()) ?? DEFAULT_JACKPOT);
+      if (!clubId || !gameId)
+        return Promise.resolve(client.getQueryData<Jackpot>(displayKeys.jackpot()) ?? DEFAULT_JACKPOT);
       return services.getJackpot(clubId, gameId, { signal }).then(jackpotOf);
     },
   });
   return client;
 }
-

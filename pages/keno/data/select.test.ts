@@ -2,7 +2,15 @@ import { describe, it, expect } from 'vitest';
 import { pendingGameOf } from './select';
 
 describe('pendingGameOf', () => {
-  const good = { id: 'g1', name: '', status: 'PENDING', balls: [], round: '7', startedAt: '', endedAt: '2026-12-15T13:04:00.000Z' };
+  const good = {
+    id: 'g1',
+    name: '',
+    status: 'PENDING',
+    balls: [],
+    round: '7',
+    startedAt: '',
+    endedAt: '2026-12-15T13:04:00.000Z',
+  };
 
   it('passes a game the clock can count to through unchanged', () => {
     expect(pendingGameOf(good)).toBe(good);

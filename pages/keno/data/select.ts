@@ -49,7 +49,11 @@ export function historyOf(answer: unknown): Game[] {
 export function pendingGameOf(answer: unknown): Game {
   const g = answer as Partial<Game> | null;
   const usable =
-    !!g && typeof g === 'object' && typeof g.id === 'string' && g.id !== '' && !Number.isNaN(Date.parse(String(g.endedAt)));
+    !!g &&
+    typeof g === 'object' &&
+    typeof g.id === 'string' &&
+    g.id !== '' &&
+    !Number.isNaN(Date.parse(String(g.endedAt)));
   if (!usable) unreadable();
   return g as Game;
 }

@@ -22,7 +22,11 @@ describe('display services', () => {
     ['getGames', () => getGames(), '/games'],
     ['getGameById', () => getGameById('g-7'), '/games/get_game_by_id/g-7'],
     ['getClub', () => getClub(), '/club/find-club-by-cashier'],
-    ['getJackpot (club id first, game id first in the path)', () => getJackpot('club-9', 'game-3'), '/api/jackpot/game-3/club-9'],
+    [
+      'getJackpot (club id first, game id first in the path)',
+      () => getJackpot('club-9', 'game-3'),
+      '/api/jackpot/game-3/club-9',
+    ],
   ])('%s sends an authorised GET to its path', async (_, call, path) => {
     await expect(call()).resolves.toEqual({ ok: true });
     expect(seen).toHaveLength(1);

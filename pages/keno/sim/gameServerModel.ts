@@ -102,7 +102,11 @@ export class GameServerModel {
   }
 
   private answer(path: string): FakeHttpResponse {
-    const ok = (body: unknown): FakeHttpResponse => ({ status: 200, headers: JSON_HEADERS, body: JSON.stringify(body) });
+    const ok = (body: unknown): FakeHttpResponse => ({
+      status: 200,
+      headers: JSON_HEADERS,
+      body: JSON.stringify(body),
+    });
     if (path.endsWith('/games/get_game_pending')) return ok(this.pending);
     if (path.endsWith('/games')) return ok(this.drawn.slice(0, 10));
     if (path.endsWith('/club/find-club-by-cashier')) {
@@ -110,7 +114,15 @@ export class GameServerModel {
         id: CLUB_ID,
         name: 'Club',
         demography: { name: '', address: '', timeZone: '' },
-        configuration: { valueInitial: 500, resetAlways: false, divide: false, min: 500, max: 200000, money: 'COP', values: [] },
+        configuration: {
+          valueInitial: 500,
+          resetAlways: false,
+          divide: false,
+          min: 500,
+          max: 200000,
+          money: 'COP',
+          values: [],
+        },
         jackpot: { min: 50_000, max: 250_000, value: this.jackpotValue },
         money: 'COP',
       });
@@ -128,7 +140,12 @@ export class GameServerModel {
   private faulty(mode: AnswerFault): FakeHttpResponse {
     switch (mode) {
       case '500':
-        return { status: 500, statusText: 'Internal Server Error', headers: JSON_HEADERS, body: '{"message":"Error interno"}' };
+        return {
+          status: 500,
+          statusText: 'Internal Server Error',
+          headers: JSON_HEADERS,
+          body: '{"message":"Error interno"}',
+        };
       case 'empty':
         return { status: 200, headers: {}, body: '' };
       case 'not-json':

@@ -64,7 +64,10 @@ export class Checker implements ProbeListener {
   private leadState: ClockState = 'waiting';
   private readonly seenPending = new Map<PageProbe['lead'], { id: string | null; at: number }>();
   private offsetRightSince: number | null = null;
-  private readonly texts = new Map<RoundClockView, { pendingId: string | null; seconds: number; offset: number; skew: number }>();
+  private readonly texts = new Map<
+    RoundClockView,
+    { pendingId: string | null; seconds: number; offset: number; skew: number }
+  >();
   private lastOffset = NaN;
   private lastSkew = NaN;
   private checkpoints: number[] = [];
@@ -88,7 +91,8 @@ export class Checker implements ProbeListener {
       if (this.goodBoard) this.fail(`the board went blank (${id || 'default game'}) after showing a game`);
       return;
     }
-    if (this.presented.has(id)) this.fail(`${id} run again (${r.animate ? 'animated' : 'shown'}) after it was on the board`);
+    if (this.presented.has(id))
+      this.fail(`${id} run again (${r.animate ? 'animated' : 'shown'}) after it was on the board`);
     this.presented.add(id);
     this.goodBoard = true;
     if (r.animate) this.animated.set(id, this.world.now());
@@ -148,7 +152,10 @@ export class Checker implements ProbeListener {
     // A new game is shown at once, and a jump of the offset too; every other change is a tick.
     const jumped = !before || Math.abs(offset - before.offset) >= OFFSET_JUMP_MS || before.skew !== skew;
     if (!before || before.pendingId !== pendingId || jumped) return;
-    const steady = Math.abs(offset - skew) <= OFFSET_SLACK_MS && this.offsetRightSince !== null && now - this.offsetRightSince >= 1000;
+    const steady =
+      Math.abs(offset - skew) <= OFFSET_SLACK_MS &&
+      this.offsetRightSince !== null &&
+      now - this.offsetRightSince >= 1000;
     const boundary = endedAt - (seconds + 1) * 1000;
     if (steady && (now - boundary > SECOND_LAG_MS || boundary - now > SECOND_LEAD_MS)) {
       this.fail(`${text} shown ${(now - boundary).toFixed(0)} ms after its second began (${pendingId})`);
@@ -173,14 +180,16 @@ export class Checker implements ProbeListener {
       this.fail(`leading clock holds ${lead.pendingId} (${lead.state}) with no ticker`);
     }
     // One draw timer: set while Due (the post-draw wait) and Settling (the follow-up wait), and only then.
-    if (lead.drawTimer && lead.state !== 'due' && lead.state !== 'settling') this.fail(`leading clock ${lead.state} with a draw timer`);
+    if (lead.drawTimer && lead.state !== 'due' && lead.state !== 'settling')
+      this.fail(`leading clock ${lead.state} with a draw timer`);
     if (lead.state === 'due' && !lead.drawTimer) this.fail('leading clock due without a draw timer');
 
     for (const view of [this.probe.lead, ...this.probe.others]) {
       const c = view.clock.inspect();
       const seen = this.seenPending.get(view);
       if (!seen || seen.id !== c.pendingId) this.seenPending.set(view, { id: c.pendingId, at: now });
-      if (c.pendingId !== null && !c.ticking && view !== this.probe.lead) this.fail(`a clock holds ${c.pendingId} with no ticker`);
+      if (c.pendingId !== null && !c.ticking && view !== this.probe.lead)
+        this.fail(`a clock holds ${c.pendingId} with no ticker`);
       this.checkCountdown(view, c.state, c.pendingId, now);
     }
 
@@ -193,7 +202,8 @@ export class Checker implements ProbeListener {
   private checkCountdown(view: PageProbe['lead'], state: ClockState, pendingId: string | null, now: number): void {
     if (state !== 'counting' || pendingId === null) return;
     const since = this.seenPending.get(view)!.at;
-    if (now - since < TICK_GRACE_MS || this.offsetRightSince === null || now - this.offsetRightSince < TICK_GRACE_MS) return;
+    if (now - since < TICK_GRACE_MS || this.offsetRightSince === null || now - this.offsetRightSince < TICK_GRACE_MS)
+      return;
     const endedAt = this.world.endedAt(pendingId);
     if (endedAt === undefined) return;
     const left = endedAt - now;
@@ -201,7 +211,9 @@ export class Checker implements ProbeListener {
     // The whole seconds left, the text changing within a few ms of each boundary.
     const shown = secondsOf(view.timer());
     if (shown < Math.floor((left - SECOND_LEAD_MS) / 1000) || shown > Math.floor((left + SECOND_LAG_MS) / 1000)) {
-      this.fail(`countdown shows ${view.timer()} with ${(left / 1000).toFixed(3)} s left to ${pendingId} (offset ${this.probe.offset()}, skew ${this.world.skew()})`);
+      this.fail(
+        `countdown shows ${view.timer()} with ${(left / 1000).toFixed(3)} s left to ${pendingId} (offset ${this.probe.offset()}, skew ${this.world.skew()})`,
+      );
     }
   }
 
@@ -210,7 +222,8 @@ export class Checker implements ProbeListener {
     const want = this.world.serverPendingId();
     const drawn = this.world.serverLastDrawnId();
     const shown = [...this.presented].pop();
-    if (state !== 'counting' || pendingId !== want) this.fail(`leading clock ${state} to ${pendingId} while the server's pending game is ${want}`);
+    if (state !== 'counting' || pendingId !== want)
+      this.fail(`leading clock ${state} to ${pendingId} while the server's pending game is ${want}`);
     if (shown !== drawn) this.fail(`the board shows ${shown} while the server's last draw is ${drawn}`);
   }
 
@@ -229,7 +242,8 @@ export class Checker implements ProbeListener {
       const learn = [d.endedAt - this.world.roundMs - CLEAN_BEFORE_MS, d.endedAt - 3000] as const;
       const fetch = [d.endedAt + 2000, d.drawnAt + 12_000] as const;
       const disturbed = this.world.disturbances.some(
-        (x) => overlaps(x, ...learn) || overlaps(x, ...fetch) || (timing.has(x.kind) && overlaps(x, learn[1], fetch[0])),
+        (x) =>
+          overlaps(x, ...learn) || overlaps(x, ...fetch) || (timing.has(x.kind) && overlaps(x, learn[1], fetch[0])),
       );
       if (!disturbed && !this.animated.has(d.id)) this.fail(`round ${d.round} (${d.id}) reachable but never animated`);
     }

@@ -45,12 +45,16 @@ export function mountProbe(client: QueryClient, listen: ProbeListener): PageProb
     const club = useClub();
     const jackpot = useJackpot();
     const offset = createQueryData<number>(displayKeys.offset(), 0);
-    for (const view of [lead, historyClock, progressClock]) createEffect(on(view.timer, (text) => listen.timer(view, text), { defer: true }));
+    for (const view of [lead, historyClock, progressClock])
+      createEffect(on(view.timer, (text) => listen.timer(view, text), { defer: true }));
     createEffect(on(draw, (r) => listen.run(r)));
     createEffect(on(last, (e) => listen.board(e)));
     createEffect(on(history, (h) => listen.history(h)));
     // What the jackpot meter derives from the club, as it does.
-    const meter = createMemo(() => [segments(fillPercentage(club().jackpot.value, club().jackpot.min)), amountElements(club().jackpot.value)]);
+    const meter = createMemo(() => [
+      segments(fillPercentage(club().jackpot.value, club().jackpot.min)),
+      amountElements(club().jackpot.value),
+    ]);
     createEffect(on([club, meter], ([c]) => listen.club(c)));
     let record: Jackpot | null = null;
     const announcer = new WinnerAnnouncer((shown) => shown && record && listen.announce(record));

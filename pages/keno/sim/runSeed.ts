@@ -46,7 +46,9 @@ export async function runSeed(seed: number): Promise<SeedResult> {
   let sntpSlowFail = false;
   host.commands.set('get_time_offset', () => {
     if (sntpDown) {
-      return new Promise((_, reject) => setTimeout(() => reject('el servidor de hora no respondió'), sntpSlowFail ? 3000 : 5));
+      return new Promise((_, reject) =>
+        setTimeout(() => reject('el servidor de hora no respondió'), sntpSlowFail ? 3000 : 5),
+      );
     }
     const measured = Math.trunc(skew + rng.range(-OFFSET_NOISE_MS, OFFSET_NOISE_MS));
     return new Promise((resolve) => setTimeout(() => resolve(measured), rng.range(2, 40)));
@@ -55,7 +57,8 @@ export async function runSeed(seed: number): Promise<SeedResult> {
   const firstDue = Date.parse(server.pending.endedAt) - start;
   const drawTimes = (from: number, to: number) => {
     const out: number[] = [];
-    for (let t = firstDue + Math.max(0, Math.ceil((from - firstDue) / roundMs)) * roundMs; t < to; t += roundMs) out.push(t);
+    for (let t = firstDue + Math.max(0, Math.ceil((from - firstDue) / roundMs)) * roundMs; t < to; t += roundMs)
+      out.push(t);
     return out;
   };
   const busy = rng.int(3, 7) * roundMs;
@@ -97,7 +100,9 @@ export async function runSeed(seed: number): Promise<SeedResult> {
   }
 
   function begin(d: Disturbance): void {
-    log(`BEGIN ${d.kind} for ${(d.ms / 1000).toFixed(1)} s ${d.mode ?? ''}${d.latency ? ` latency ${Math.round(d.latency)}` : ''}${d.jump ? ` jump ${Math.round(d.jump)}` : ''}`);
+    log(
+      `BEGIN ${d.kind} for ${(d.ms / 1000).toFixed(1)} s ${d.mode ?? ''}${d.latency ? ` latency ${Math.round(d.latency)}` : ''}${d.jump ? ` jump ${Math.round(d.jump)}` : ''}`,
+    );
     switch (d.kind) {
       case 'blip':
         server.unreachable = true;
@@ -164,7 +169,9 @@ export async function runSeed(seed: number): Promise<SeedResult> {
     }
     checker.finish();
   } catch (e) {
-    checker.violations.push(`${(since() / 1000).toFixed(3)} CRASH ${e instanceof Error ? (e.stack ?? e.message) : String(e)}`);
+    checker.violations.push(
+      `${(since() / 1000).toFixed(3)} CRASH ${e instanceof Error ? (e.stack ?? e.message) : String(e)}`,
+    );
   } finally {
     probe.dispose();
     timers.forEach(clearTimeout);

@@ -26,7 +26,19 @@ export interface Disturbance {
   slowFail?: boolean;
 }
 
-const KINDS: readonly DisturbanceKind[] = ['blip', 'blip', 'blip', 'hidden', 'answers', 'answers', 'slow', 'sntp', 'clock-jump', 'down', 'restart'];
+const KINDS: readonly DisturbanceKind[] = [
+  'blip',
+  'blip',
+  'blip',
+  'hidden',
+  'answers',
+  'answers',
+  'slow',
+  'sntp',
+  'clock-jump',
+  'down',
+  'restart',
+];
 
 /** How long after a clock jump the countdown may be off: the next offset refresh, and a tick. */
 export const JUMP_SETTLES_MS = 7_000;
@@ -38,7 +50,13 @@ function make(rng: Random, kind: DisturbanceKind, at: number): Disturbance {
     case 'hidden':
       return { kind, at, ms: rng.range(500, 90_000) };
     case 'answers':
-      return { kind, at, ms: rng.range(1000, 60_000), mode: rng.pick(ANSWER_FAULTS), share: rng.chance(0.5) ? 1 : rng.range(0.2, 0.9) };
+      return {
+        kind,
+        at,
+        ms: rng.range(1000, 60_000),
+        mode: rng.pick(ANSWER_FAULTS),
+        share: rng.chance(0.5) ? 1 : rng.range(0.2, 0.9),
+      };
     case 'slow':
       return { kind, at, ms: rng.range(3000, 60_000), latency: rng.range(1500, 35_000) };
     case 'sntp':
@@ -56,7 +74,11 @@ function make(rng: Random, kind: DisturbanceKind, at: number): Disturbance {
  * Disturbances within [0, until): none for some seeds, else a handful, half of them near a
  * draw time (from 3 s before it to 25 s after). Two of the same kind never overlap.
  */
-export function makeSchedule(rng: Random, until: number, drawTimes: (from: number, to: number) => number[]): Disturbance[] {
+export function makeSchedule(
+  rng: Random,
+  until: number,
+  drawTimes: (from: number, to: number) => number[],
+): Disturbance[] {
   if (rng.chance(0.1)) return [];
   const draws = drawTimes(0, until);
   const out: Disturbance[] = [];

@@ -18,12 +18,14 @@ it(`the display keeps its promises through ${seeds.length} seeded runs`, { timeo
     simulated += r.simulated;
     if (r.violations.length === 0 && one === null) continue;
     const trace = one !== null ? r.trace : r.trace.slice(-150);
-    console.log(`seed ${seed}: ${r.violations.length} violation(s)\n${r.violations.join('\n')}\n--- trace${one === null ? ' (last 150 lines; SIM_SEED=' + seed + ' for all)' : ''}\n${trace.join('\n')}`);
+    console.log(
+      `seed ${seed}: ${r.violations.length} violation(s)\n${r.violations.join('\n')}\n--- trace${one === null ? ' (last 150 lines; SIM_SEED=' + seed + ' for all)' : ''}\n${trace.join('\n')}`,
+    );
     if (r.violations.length > 0) failed.push(`seed ${seed}: ${r.violations[0]}`);
   }
   const ms = performance.now() - t;
   console.log(
-    `simulation: ${seeds.length} seeds, ${(simulated / 3_600_000).toFixed(1)} h simulated in ${(ms / 1000).toFixed(1)} s (${((ms / seeds.length) * 1000 / 1000).toFixed(0)} ms per seed); ${failed.length} failed`,
+    `simulation: ${seeds.length} seeds, ${(simulated / 3_600_000).toFixed(1)} h simulated in ${(ms / 1000).toFixed(1)} s (${(((ms / seeds.length) * 1000) / 1000).toFixed(0)} ms per seed); ${failed.length} failed`,
   );
   expect(failed).toEqual([]);
 });

@@ -5,7 +5,16 @@ import type { Club, Game, Jackpot } from '../data/models';
 import type { DisplayServices } from '../data/services';
 
 export function game(id: string, over: Partial<Game> = {}): Game {
-  return { id, name: 'VUZA4ZUV', status: 'PENDING', balls: [], round: `R-${id}`, startedAt: '', endedAt: '2099-01-01T00:00:00.000Z', ...over };
+  return {
+    id,
+    name: 'VUZA4ZUV',
+    status: 'PENDING',
+    balls: [],
+    round: `R-${id}`,
+    startedAt: '',
+    endedAt: '2099-01-01T00:00:00.000Z',
+    ...over,
+  };
 }
 
 export function club(over: Partial<Club> = {}): Club {
@@ -13,7 +22,15 @@ export function club(over: Partial<Club> = {}): Club {
     id: 'club-1',
     name: 'Club',
     demography: { name: '', address: '', timeZone: '' },
-    configuration: { valueInitial: 500, resetAlways: false, divide: false, min: 500, max: 200000, money: 'COP', values: [] },
+    configuration: {
+      valueInitial: 500,
+      resetAlways: false,
+      divide: false,
+      min: 500,
+      max: 200000,
+      money: 'COP',
+      values: [],
+    },
     jackpot: { min: 50000, max: 250000, value: 1234 },
     money: 'COP',
     ...over,

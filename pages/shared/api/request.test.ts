@@ -30,7 +30,9 @@ function storeToken(value: unknown) {
   host.store('settings.bin').set('access_token', value);
 }
 function sentRequests() {
-  return host.calls.filter((c) => c.command === 'plugin:http|fetch').map((c) => c.args.clientConfig as HttpClientConfig);
+  return host.calls
+    .filter((c) => c.command === 'plugin:http|fetch')
+    .map((c) => c.args.clientConfig as HttpClientConfig);
 }
 function lastRequest() {
   const all = sentRequests();
@@ -56,7 +58,12 @@ describe('request headers', () => {
       { 'content-type': 'text/plain' },
       { 'content-type': 'text/plain', authorization: 'Bearer T1' },
     ],
-    ["the caller's Authorization", 'T1', { AUTHORIZATION: 'Basic x' }, { 'content-type': 'application/json', authorization: 'Basic x' }],
+    [
+      "the caller's Authorization",
+      'T1',
+      { AUTHORIZATION: 'Basic x' },
+      { 'content-type': 'application/json', authorization: 'Basic x' },
+    ],
     ['an extra caller header', '', { 'X-Trace': '7' }, { 'content-type': 'application/json', 'x-trace': '7' }],
   ])('with %s', async (_name, token, headers, expected) => {
     if (token !== undefined) storeToken(token);
@@ -102,8 +109,16 @@ describe('successful answers', () => {
     ['201 with JSON', json({ ok: true }, 201), { ok: true }],
     ['text/plain (body ignored)', { status: 200, headers: { 'content-type': 'text/plain' }, body: 'hello' }, {}],
     ['no content type', { status: 200, body: '{"a":1}' }, {}],
-    ['Application/JSON in capitals (case-sensitive test)', { status: 200, headers: { 'content-type': 'Application/JSON' }, body: '{"a":1}' }, {}],
-    ['JSON with Content-Length 0', { status: 200, headers: { 'content-type': 'application/json', 'content-length': '0' }, body: '' }, {}],
+    [
+      'Application/JSON in capitals (case-sensitive test)',
+      { status: 200, headers: { 'content-type': 'Application/JSON' }, body: '{"a":1}' },
+      {},
+    ],
+    [
+      'JSON with Content-Length 0',
+      { status: 200, headers: { 'content-type': 'application/json', 'content-length': '0' }, body: '' },
+      {},
+    ],
     ['204', { status: 204, headers: { 'content-type': 'application/json' } }, {}],
   ])('%s', async (_name, response, expected) => {
     host.http = () => response;
@@ -119,15 +134,35 @@ describe('successful answers', () => {
 describe('failed answers', () => {
   it.each<[string, FakeHttpResponse, string]>([
     ['JSON with a message', json({ message: 'Juego no encontrado' }, 500, {}), 'Juego no encontrado'],
-    ['JSON without a message', { ...json({ error: 'x' }, 500), statusText: 'Internal Server Error' }, 'Error en la solicitud'],
-    ['JSON with an empty message', { ...json({ message: '' }, 400), statusText: 'Bad Request' }, 'Error en la solicitud'],
-    ['JSON with a non-text message', { ...json({ message: 42 }, 400), statusText: 'Bad Request' }, 'Error en la solicitud'],
+    [
+      'JSON without a message',
+      { ...json({ error: 'x' }, 500), statusText: 'Internal Server Error' },
+      'Error en la solicitud',
+    ],
+    [
+      'JSON with an empty message',
+      { ...json({ message: '' }, 400), statusText: 'Bad Request' },
+      'Error en la solicitud',
+    ],
+    [
+      'JSON with a non-text message',
+      { ...json({ message: 42 }, 400), statusText: 'Bad Request' },
+      'Error en la solicitud',
+    ],
     ['a JSON text value', { ...json('oops', 500), statusText: 'Internal Server Error' }, 'Error en la solicitud'],
-    ['HTML with a status text', { status: 500, statusText: 'Internal Server Error', body: '<html></html>' }, 'Internal Server Error'],
+    [
+      'HTML with a status text',
+      { status: 500, statusText: 'Internal Server Error', body: '<html></html>' },
+      'Internal Server Error',
+    ],
     ['HTML without a status text', { status: 500, statusText: '', body: '<html></html>' }, 'Error en la solicitud'],
     ['the JSON literal null', { status: 502, statusText: 'Bad Gateway', body: 'null' }, 'Bad Gateway'],
     ['an empty body', { status: 404, statusText: 'Not Found', body: '' }, 'Not Found'],
-    ['a JSON message on a non-JSON content type', { status: 409, statusText: 'Conflict', headers: { 'content-type': 'text/plain' }, body: '{"message":"Ocupado"}' }, 'Ocupado'],
+    [
+      'a JSON message on a non-JSON content type',
+      { status: 409, statusText: 'Conflict', headers: { 'content-type': 'text/plain' }, body: '{"message":"Ocupado"}' },
+      'Ocupado',
+    ],
   ])('%s', async (_name, response, message) => {
     host.http = () => response;
     const err = await failure(consoleClient.apiRequest(URL_ME));
@@ -172,32 +207,40 @@ describe('401 and 403 in a display window', () => {
     host.windows.set(LABEL, { url: '/keno/variant_one.html' });
   });
 
-  it.each([401, 403])('%s broadcasts the unauthorized event before closing its own window, once per request', async (status) => {
-    const heard: unknown[] = [];
-    await listen('norvik:unauthorized', (e) => heard.push(e.payload));
-    host.http = () => json({ message: 'no' }, status);
+  it.each([401, 403])(
+    '%s broadcasts the unauthorized event before closing its own window, once per request',
+    async (status) => {
+      const heard: unknown[] = [];
+      await listen('norvik:unauthorized', (e) => heard.push(e.payload));
+      host.http = () => json({ message: 'no' }, status);
 
-    const results = await Promise.allSettled([displayClient.api.get(URL_ME), displayClient.api.get(URL_ME)]);
+      const results = await Promise.allSettled([displayClient.api.get(URL_ME), displayClient.api.get(URL_ME)]);
 
-    for (const r of results) {
-      expect(r).toMatchObject({ status: 'rejected', reason: new Error('Sesión expirada o acceso denegado') });
-    }
-    const endCalls = host.calls
-      .filter((c) => c.command === 'plugin:event|emit' || c.command === 'plugin:window|close')
-      .map((c) => [c.command, c.args]);
-    const emitted = ['plugin:event|emit', { event: 'norvik:unauthorized', payload: { error: 'Sesión expirada o acceso denegado' } }];
-    const closed = ['plugin:window|close', { label: LABEL }];
-    expect(endCalls).toEqual([emitted, closed, emitted, closed]);
-    expect(heard).toEqual([
-      { error: 'Sesión expirada o acceso denegado' },
-      { error: 'Sesión expirada o acceso denegado' },
-    ]);
-    expect(onUnauthorized).not.toHaveBeenCalled();
-  });
+      for (const r of results) {
+        expect(r).toMatchObject({ status: 'rejected', reason: new Error('Sesión expirada o acceso denegado') });
+      }
+      const endCalls = host.calls
+        .filter((c) => c.command === 'plugin:event|emit' || c.command === 'plugin:window|close')
+        .map((c) => [c.command, c.args]);
+      const emitted = [
+        'plugin:event|emit',
+        { event: 'norvik:unauthorized', payload: { error: 'Sesión expirada o acceso denegado' } },
+      ];
+      const closed = ['plugin:window|close', { label: LABEL }];
+      expect(endCalls).toEqual([emitted, closed, emitted, closed]);
+      expect(heard).toEqual([
+        { error: 'Sesión expirada o acceso denegado' },
+        { error: 'Sesión expirada o acceso denegado' },
+      ]);
+      expect(onUnauthorized).not.toHaveBeenCalled();
+    },
+  );
 
   it('does not end the session on other failures', async () => {
     host.http = () => json({ message: 'fallo' }, 500);
     await expect(displayClient.apiRequest(URL_ME)).rejects.toThrow('fallo');
-    expect(host.calls.some((c) => c.command === 'plugin:event|emit' || c.command === 'plugin:window|close')).toBe(false);
+    expect(host.calls.some((c) => c.command === 'plugin:event|emit' || c.command === 'plugin:window|close')).toBe(
+      false,
+    );
   });
 });

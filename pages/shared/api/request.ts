@@ -27,7 +27,7 @@ export interface ApiClient {
  * waited for, whenever the server answers 401 or 403; each page variant supplies its own.
  */
 export function createApiClient(endSession: () => void): ApiClient {
-  const apiRequest: ApiRequest = async <T,>(url: string, options: RequestOptions = {}): Promise<T> => {
+  const apiRequest: ApiRequest = async <T>(url: string, options: RequestOptions = {}): Promise<T> => {
     // Read on every request, so a sign-in or sign-out in any window applies at once.
     // A store failure reaches the caller as it is.
     const token = await readToken();

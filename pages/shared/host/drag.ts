@@ -12,8 +12,14 @@ export function installDragRegion(doc: Document = document): () => void {
     const el = e.target as HTMLElement | null;
     if (e.button !== 0 || !el?.hasAttribute?.(DRAG_REGION_ATTR)) return;
     e.preventDefault();
-    if (e.detail === 2) void getCurrentWindow().toggleMaximize().catch(() => undefined);
-    else void getCurrentWindow().startDragging().catch(() => undefined);
+    if (e.detail === 2)
+      void getCurrentWindow()
+        .toggleMaximize()
+        .catch(() => undefined);
+    else
+      void getCurrentWindow()
+        .startDragging()
+        .catch(() => undefined);
   };
   doc.addEventListener('mousedown', onDown);
   return () => doc.removeEventListener('mousedown', onDown);

@@ -39,7 +39,12 @@ describe('page-side host API over the fake host', () => {
   });
 
   it('returns a standard Response from the host HTTP client', async () => {
-    host.http = (req) => ({ status: 201, statusText: 'Created', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ m: req.method, b: req.body }) });
+    host.http = (req) => ({
+      status: 201,
+      statusText: 'Created',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ m: req.method, b: req.body }),
+    });
     const res = await fetch('http://localhost:3000/x', { method: 'post', body: 'ñ' });
     expect(res.status).toBe(201);
     expect(res.statusText).toBe('Created');

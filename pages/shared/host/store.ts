@@ -6,7 +6,10 @@ import { invoke } from './core';
  * shortly after they are made.
  */
 export class Store {
-  private constructor(readonly rid: number, readonly path: string) {}
+  private constructor(
+    readonly rid: number,
+    readonly path: string,
+  ) {}
 
   static async load(path: string, options: { autoSave?: boolean } = { autoSave: true }): Promise<Store> {
     const rid = await invoke<number>('plugin:store|load', { path, autoSave: options.autoSave ?? true });

@@ -17,11 +17,14 @@ export function selectTrigger(container: ParentNode): HTMLElement {
 /** Opens the game select inside `container` (shown or not) and presses the option `name`. */
 export async function pickGame(container: ParentNode, name = 'VUZA4ZUV') {
   press(selectTrigger(container));
-  const option = await waitFor(() => {
-    const found = [...document.querySelectorAll<HTMLElement>('[role="option"]')].find((o) => o.textContent === name);
-    if (!found) throw new Error(`no option ${name}`);
-    return found;
-  }, { timeout: 5000 });
+  const option = await waitFor(
+    () => {
+      const found = [...document.querySelectorAll<HTMLElement>('[role="option"]')].find((o) => o.textContent === name);
+      if (!found) throw new Error(`no option ${name}`);
+      return found;
+    },
+    { timeout: 5000 },
+  );
   press(option);
   await settle();
 }
