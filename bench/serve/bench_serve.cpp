@@ -16,7 +16,7 @@
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const vexal::assets::AssetTable& table = vexal::assets::embeddedAssets();
-    const QString origin = vexal::config::pageOrigin();
+    const QString origin = vexal::config::PageOrigin::origin();
 
     std::printf("%-52s %10s %10s %10s %10s  %s\n", "key", "bytes", "brotli", "median µs", "p90 µs",
                 "type");

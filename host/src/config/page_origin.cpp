@@ -1,31 +1,38 @@
 #include "config/page_origin.h"
 
+#include "config/app_config.h"
+
 namespace vexal::config {
 
-QString pageScheme() { return QStringLiteral("vexal"); }
-QString pageHost() { return QStringLiteral("localhost"); }
-QString pageOrigin() { return pageScheme() + QStringLiteral("://") + pageHost(); }
-
-static QString rooted(const QString& path) {
-    return path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    if (!a.isValid() || !b.isValid()) return false;
+    return a.scheme() == b.scheme() && !a.host().isEmpty() && a.host() == b.host() &&
+           a.port() == b.port();
 }
 
-QUrl pageUrl(const QString& path) {
-    // "index.html" is the root page: the serving rule answers "/" with it.
-    const QString p = rooted(path);
-    return QUrl(pageOrigin() + (p == QLatin1String("/index.html") ? QStringLiteral("/") : p));
+QString PageOrigin::scheme() { return QStringLiteral("vexal"); }
+QString PageOrigin::origin() { return scheme() + QStringLiteral("://localhost"); }
+QUrl PageOrigin::base() { return QUrl(origin() + QLatin1Char('/')); }
+
+PageOrigin::PageOrigin(std::optional<QUrl> devServer) : devServer_(std::move(devServer)) {}
+
+PageOrigin PageOrigin::of(const BuildConfig& build) {
+    if (!build.useDevServer) return PageOrigin();
+    return PageOrigin(QUrl(build.devUrl));
 }
 
-bool isPageOrigin(const QUrl& url) {
-    return url.scheme().compare(pageScheme(), Qt::CaseInsensitive) == 0 &&
-           url.host().compare(pageHost(), Qt::CaseInsensitive) == 0 && url.port() == -1;
+QUrl PageOrigin::root() const { return devServer_ ? *devServer_ : base(); }
+
+bool PageOrigin::isLocal(const QUrl& pageUrl) const {
+    if (sameOrigin(pageUrl, base())) return true;
+    return devServer_ && sameOrigin(pageUrl, *devServer_);
 }
 
-QUrl windowPageUrl(const QString& path, bool useDevServer, const QString& devUrl) {
-    if (!useDevServer) return pageUrl(path);
-    QString base = devUrl;
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-    return QUrl(base + rooted(path));
+QUrl PageOrigin::resolve(const QString& address) const { return root().resolved(QUrl(address)); }
+
+QUrl PageOrigin::pageUrl(const QString& path) const {
+    const QString rooted = path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
+    return resolve(rooted == QLatin1String("/index.html") ? QStringLiteral("/") : rooted);
 }
 
 }  // namespace vexal::config

@@ -15,7 +15,7 @@ class QtAppBuilder final : public AppBuilder {
 public:
     QtAppBuilder(int& argc, char** argv) {
         // The page scheme must be known before the web engine starts with the application.
-        registerPageScheme(config::pageScheme().toUtf8());
+        registerPageScheme(config::PageOrigin::scheme().toUtf8());
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         app_ = std::make_unique<QApplication>(argc, argv);
         chooseSceneRendererForThisMachine();

@@ -2,7 +2,7 @@
 #include "contract/args.h"
 #include "shell/qt_shell.h"
 #include "shell/qt_window.h"
-#include "shell/window_request.h"
+#include "shell/window_spec.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -270,25 +270,13 @@ bool QtShell::runCommand(const QString& family, const QString& name, const Invoc
 }
 
 void QtShell::createWebviewWindow(const Invocation& inv) {
-    auto parsed = parseWindowRequest(inv.command, inv.args, setup_.origin, setup_.productName);
-    if (auto* error = std::get_if<QString>(&parsed)) {
+    const auto requested = requestedWindow(inv.command, inv.args, setup_.origin, setup_.productName);
+    if (const auto* error = std::get_if<QString>(&requested)) {
         inv.responder->reject(*error);
         return;
     }
-    const WindowRequest& req = std::get<WindowRequest>(parsed);
-    WindowSpec spec;
-    spec.label = req.label;
-    spec.url = req.url;
-    spec.title = req.title;
-    spec.physicalPosition = req.position;
-    spec.physicalSize = req.size;
-    spec.decorations = req.decorations;
-    spec.fullscreen = req.fullscreen;
-    spec.focus = req.focus;
-    spec.alwaysOnTop = req.alwaysOnTop;
-    spec.background = Background::Black;
-    auto opened = openWindow(spec);
-    if (auto* error = std::get_if<QString>(&opened))
+    const auto opened = openWindow(std::get<WindowSpec>(requested));
+    if (const auto* error = std::get_if<QString>(&opened))
         inv.responder->reject(*error);
     else
         inv.responder->resolve(QJsonValue());

@@ -3,7 +3,8 @@
 // origin, the windows to open at start-up, the permission table and the page server.
 #include "contract/app_context.h"
 #include "permissions/permissions.h"
-#include "shell/page_origin.h"
+#include "config/page_origin.h"
+#include "shell/window_spec.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -26,26 +27,6 @@ struct PageReply {
 // the page that asks (for the CORS header).
 using PageServer = std::function<PageReply(const QString& url, const QString& origin)>;
 
-enum class Background { Default, Transparent, Black };
-
-// A window the shell opens.
-struct WindowSpec {
-    QString label;
-    QUrl url;
-    QString title;
-    std::optional<QPoint> physicalPosition;  // page-opened windows: the monitor list's units
-    std::optional<QSize> physicalSize;
-    QSize defaultLogicalSize{800, 600};      // when no size is given; centred when no position
-    bool decorations = true;
-    bool resizable = true;
-    bool fullscreen = false;
-    bool maximized = false;
-    bool visible = true;
-    bool focus = true;
-    bool alwaysOnTop = false;
-    Background background = Background::Default;
-};
-
 // How windows recover from a dead or hung page renderer.
 struct RecoverySettings {
     std::int64_t minReloadIntervalMs = 5000;  // reloads after renderer failures, at most this often
@@ -57,7 +38,7 @@ struct ShellSetup {
     QString productName;
     QString version;
     QString identifier;
-    PageOrigin origin{QUrl(QStringLiteral("vexal://localhost/"))};
+    config::PageOrigin origin;  // the embedded pages unless the build uses the dev server
     std::vector<WindowSpec> startupWindows;
     const permissions::PermissionTable* permissions = nullptr;  // outlives the run
     PageServer serve;

@@ -1,5 +1,4 @@
 #include "config/app_config.h"
-#include "config/page_origin.h"
 #include "config/updater_endpoint.h"
 
 #include <QImage>
@@ -81,27 +80,6 @@ TEST(AppConfig, DefaultWindowIconMatchesThePackagingIcon) {
                   icon.rgba.mid(y * 128, 128))
             << "row " << y;
     }
-}
-
-TEST(PageOrigin, OriginAndUrls) {
-    EXPECT_EQ(pageOrigin(), "vexal://localhost");
-    EXPECT_EQ(pageUrl("index.html").toString(), "vexal://localhost/");
-    EXPECT_EQ(pageUrl("/").toString(), "vexal://localhost/");
-    EXPECT_EQ(pageUrl("/keno/variant_one.html").toString(), "vexal://localhost/keno/variant_one.html");
-    EXPECT_EQ(pageUrl("screens/monitor.html?index=3").toString(),
-              "vexal://localhost/screens/monitor.html?index=3");
-
-    EXPECT_TRUE(isPageOrigin(QUrl("vexal://localhost/assets/x.js")));
-    EXPECT_TRUE(isPageOrigin(QUrl("VEXAL://LOCALHOST/")));
-    for (const char* other : {"https://localhost/", "vexal://localhost:8080/", "vexal://evil/",
-                              "http://localhost:1430/", "data:text/html,x"}) {
-        EXPECT_FALSE(isPageOrigin(QUrl(other))) << other;
-    }
-
-    EXPECT_EQ(windowPageUrl("/keno/variant_one.html", true, "http://localhost:1430").toString(),
-              "http://localhost:1430/keno/variant_one.html");
-    EXPECT_EQ(windowPageUrl("index.html", false, "http://localhost:1430").toString(),
-              "vexal://localhost/");
 }
 
 TEST(UpdaterEndpoint, FillsPlainAndPercentEncodedPlaceholders) {

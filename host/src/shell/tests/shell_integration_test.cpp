@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
 
-    registerPageScheme(config::pageScheme().toUtf8());
+    registerPageScheme(config::PageOrigin::scheme().toUtf8());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -14,7 +14,7 @@ TEST(AppContext, CarriesConfigurationPermissionsAndThePageBuild) {
     EXPECT_FALSE(c.permissions.allowed.empty());
     ASSERT_NE(c.assets, nullptr);
 
-    const assets::ServeResult root = assets::serve(*c.assets, config::pageOrigin() + "/", config::pageOrigin());
+    const assets::ServeResult root = assets::serve(*c.assets, config::PageOrigin::origin() + "/", config::PageOrigin::origin());
     EXPECT_EQ(root.key, "/index.html");
     EXPECT_EQ(root.contentType, "text/html");
     EXPECT_EQ(c.assets->size(), std::size_t(c.assets->keys().size()));

@@ -1,0 +1,106 @@
+#include "shell/window_spec.h"
+
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using namespace vexal::shell;
+
+namespace {
+
+std::variant<WindowSpec, QString> parse(const char* json) {
+    return requestedWindow("plugin:webview|create_webview_window", QJsonDocument::fromJson(json).object(),
+                           vexal::config::PageOrigin(), "Norvik Vexal");
+}
+
+}  // namespace
+
+TEST(RequestedWindow, ReadsTheDisplayWindowOptions) {
+    const auto r = parse(R"({"options":{"label":"screen_2_VUZA4ZUV_01J","url":"/keno/variant_one.html",
+        "x":1920,"y":0,"width":1280,"height":1024,"decorations":false,"fullscreen":true,"focus":true}})");
+    ASSERT_TRUE(std::holds_alternative<WindowSpec>(r)) << std::get<QString>(r).toStdString();
+    const auto& w = std::get<WindowSpec>(r);
+    EXPECT_EQ(w.label, "screen_2_VUZA4ZUV_01J");
+    EXPECT_EQ(w.url, QUrl("vexal://localhost/keno/variant_one.html"));
+    EXPECT_EQ(w.physicalPosition, QPoint(1920, 0));
+    EXPECT_EQ(w.physicalSize, QSize(1280, 1024));
+    EXPECT_FALSE(w.decorations);
+    EXPECT_TRUE(w.fullscreen);
+    EXPECT_TRUE(w.focus);
+    EXPECT_FALSE(w.alwaysOnTop);
+    EXPECT_EQ(w.title, "Norvik Vexal");
+    EXPECT_EQ(w.background, Background::Black);  // black, not a white flash, until the page paints
+}
+
+TEST(RequestedWindow, LeavesUnsetOptionsAtTheShellsDefaults) {
+    const auto r = parse(R"({"options":{"label":"monitor_1","url":"/screens/monitor.html?index=1",
+        "x":0,"width":1920,"alwaysOnTop":true,"fullscreen":true}})");
+    ASSERT_TRUE(std::holds_alternative<WindowSpec>(r));
+    const auto& w = std::get<WindowSpec>(r);
+    EXPECT_EQ(w.url.query(), "index=1");
+    EXPECT_EQ(w.physicalPosition, std::nullopt);  // x without y
+    EXPECT_EQ(w.physicalSize, std::nullopt);      // width without height
+    EXPECT_TRUE(w.decorations);
+    EXPECT_TRUE(w.focus);
+    EXPECT_TRUE(w.alwaysOnTop);
+}
+
+TEST(RequestedWindow, RefusesMalformedOptions) {
+    for (const char* json : {
+             R"({})",
+             R"({"options":"x"})",
+             R"({"options":{"url":"/"}})",
+             R"({"options":{"label":"","url":"/"}})",
+             R"({"options":{"label":7}})",
+             R"({"options":{"label":"a","url":5}})",
+             R"({"options":{"label":"a","width":0,"height":10}})",
+         }) {
+        const auto r = parse(json);
+        ASSERT_TRUE(std::holds_alternative<QString>(r)) << json;
+        EXPECT_TRUE(std::get<QString>(r).contains("create_webview_window")) << json;
+    }
+}
+
+// The main window of this build's configuration, as the shell opens it at start-up.
+TEST(ConfiguredWindow, TheMainWindowOfTheConfiguration) {
+    const vexal::config::AppConfig config = vexal::config::makeAppConfig();
+    ASSERT_EQ(config.windows.size(), 1u);
+    const WindowSpec w = configuredWindow(config.windows.front(), vexal::config::PageOrigin());
+    EXPECT_EQ(w.label, "main");
+    EXPECT_EQ(w.url, QUrl("vexal://localhost/"));
+    EXPECT_EQ(w.title, "Norvik Vexal");
+    EXPECT_EQ(w.defaultLogicalSize, QSize(500, 600));
+    EXPECT_EQ(w.physicalPosition, std::nullopt);  // centred on the primary screen
+    EXPECT_EQ(w.physicalSize, std::nullopt);
+    EXPECT_FALSE(w.decorations);
+    EXPECT_EQ(w.background, Background::Transparent);
+    EXPECT_TRUE(w.resizable);
+    EXPECT_TRUE(w.visible);
+    EXPECT_TRUE(w.focus);
+    EXPECT_FALSE(w.fullscreen || w.maximized || w.alwaysOnTop);
+}
+
+TEST(ConfiguredWindow, TakesEachSettingTheShellReads) {
+    vexal::config::WindowConfig c;
+    c.label = "other";
+    c.page = "screens/monitor.html?index=2";
+    c.title = "Other";
+    c.size = {1024, 768};
+    c.decorations = true;
+    c.transparent = false;
+    c.resizable = false;
+    c.fullscreen = true;
+    c.maximized = true;
+    c.visible = false;
+    c.focus = false;
+    c.alwaysOnTop = true;
+    const WindowSpec w = configuredWindow(c, vexal::config::PageOrigin(QUrl("http://localhost:1430")));
+    EXPECT_EQ(w.label, "other");
+    EXPECT_EQ(w.url, QUrl("http://localhost:1430/screens/monitor.html?index=2"));
+    EXPECT_EQ(w.title, "Other");
+    EXPECT_EQ(w.defaultLogicalSize, QSize(1024, 768));
+    EXPECT_TRUE(w.decorations);
+    EXPECT_EQ(w.background, Background::Default);
+    EXPECT_FALSE(w.resizable);
+    EXPECT_TRUE(w.fullscreen && w.maximized && w.alwaysOnTop);
+    EXPECT_FALSE(w.visible || w.focus);
+}

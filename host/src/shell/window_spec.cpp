@@ -1,0 +1,67 @@
+#include "shell/window_spec.h"
+
+#include "contract/args.h"
+
+#include <cmath>
+
+namespace vexal::shell {
+
+using namespace Qt::Literals::StringLiterals;
+
+WindowSpec configuredWindow(const config::WindowConfig& w, const config::PageOrigin& origin) {
+    WindowSpec s;
+    s.label = w.label;
+    s.url = origin.pageUrl(w.page);
+    s.title = w.title;
+    s.defaultLogicalSize = QSize(w.size.width, w.size.height);
+    s.decorations = w.decorations;
+    s.resizable = w.resizable;
+    s.fullscreen = w.fullscreen;
+    s.maximized = w.maximized;
+    s.visible = w.visible;
+    s.focus = w.focus;
+    s.alwaysOnTop = w.alwaysOnTop;
+    s.background = w.transparent ? Background::Transparent : Background::Default;
+    return s;
+}
+
+std::variant<WindowSpec, QString> requestedWindow(const QString& command, const QJsonObject& args,
+                                                  const config::PageOrigin& origin,
+                                                  const QString& defaultTitle) {
+    if (!args.value("options"_L1).isObject())
+        return argumentError(command, "options"_L1, u"expected an object"_s);
+    const QJsonObject o = args.value("options"_L1).toObject();
+
+    WindowSpec s;
+    const auto label = stringArg(o, "label"_L1);
+    if (!label || label->isEmpty())
+        return argumentError(command, "options.label"_L1, u"expected a non-empty string"_s);
+    s.label = *label;
+
+    const QJsonValue url = o.value("url"_L1);
+    if (!url.isUndefined() && !url.isNull() && !url.isString())
+        return argumentError(command, "options.url"_L1, u"expected a string"_s);
+    s.url = origin.resolve(url.isString() ? url.toString() : QStringLiteral("/"));
+    if (!s.url.isValid())
+        return argumentError(command, "options.url"_L1, u"expected a valid address"_s);
+
+    // Numbers may be given as a pair or not at all; a lone x or width means nothing.
+    const auto num = [&](const char* key) { return numberArg(o, QLatin1StringView(key)); };
+    if (const auto x = num("x"), y = num("y"); x && y)
+        s.physicalPosition = QPoint(int(std::lround(*x)), int(std::lround(*y)));
+    if (const auto w = num("width"), h = num("height"); w && h) {
+        if (*w < 1 || *h < 1)
+            return argumentError(command, "options.width/height"_L1, u"expected positive numbers"_s);
+        s.physicalSize = QSize(int(std::lround(*w)), int(std::lround(*h)));
+    }
+
+    s.title = stringArg(o, "title"_L1).value_or(defaultTitle);
+    s.decorations = boolArg(o, "decorations"_L1).value_or(true);
+    s.fullscreen = boolArg(o, "fullscreen"_L1).value_or(false);
+    s.focus = boolArg(o, "focus"_L1).value_or(true);
+    s.alwaysOnTop = boolArg(o, "alwaysOnTop"_L1).value_or(false);
+    s.background = Background::Black;
+    return s;
+}
+
+}  // namespace vexal::shell
