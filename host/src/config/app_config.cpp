@@ -18,17 +18,11 @@ WindowConfig mainWindowConfig() {
     w.page = QStringLiteral("index.html");
     w.title = kProductName;
     w.size = {500, 600};
-    w.center = true;
     w.decorations = false;
     w.transparent = true;
-    w.shadow = true;
-    w.resizable = w.maximizable = w.minimizable = w.closable = true;
+    w.resizable = true;
     w.visible = true;
     w.focus = true;
-    w.skipTaskbar = false;
-    w.dragDropEnabled = true;
-    w.zoomHotkeysEnabled = false;
-    w.useHttpsScheme = true;
     return w;
 }
 
@@ -53,30 +47,13 @@ AppConfig makeAppConfig() {
     AppConfig c;
     c.identity = {
         .productName = kProductName,
-        .description = kProductName,
-        .packageName = QStringLiteral("Vexal"),
         .version = QString::fromLatin1(build::kVersion),
         .identifier = QString::fromUtf8(build::kIdentifier),
-    };
-    c.versionBlock = {
-        .productName = kProductName,
-        .fileDescription = kProductName,
-        .companyName = QStringLiteral("norvik"),
-        .fileVersion = QStringLiteral("0.1.0"),
-        .productVersion = QStringLiteral("0.1.0"),
-        .fileVersionNumber = {0, 1, 1, 0},
-        .productVersionNumber = {0, 1, 1, 0},
     };
     c.windows = {mainWindowConfig()};
     c.build = {
         .useDevServer = build::kUseDevServer,
         .devUrl = QStringLiteral("http://localhost:1430"),
-        .frontendDist = QStringLiteral("../dist"),
-    };
-    c.bundleIcons = {
-        QStringLiteral("icons/32x32.png"), QStringLiteral("icons/128x128.png"),
-        QStringLiteral("icons/128x128@2x.png"), QStringLiteral("icons/icon.icns"),
-        QStringLiteral("icons/icon.ico"),
     };
     c.updateServer = QString::fromUtf8(build::kUpdateServer);
     c.updater = {
@@ -91,13 +68,6 @@ AppConfig makeAppConfig() {
     c.sntpHost = QString::fromUtf8(build::kSntpHost);
     c.sntpPort = build::kSntpPort;
     return c;
-}
-
-const WindowConfig* mainWindow(const AppConfig& config) {
-    for (const auto& w : config.windows) {
-        if (w.label == QLatin1String("main")) return &w;
-    }
-    return nullptr;
 }
 
 }  // namespace vexal::config

@@ -9,39 +9,27 @@
 
 using namespace vexal::config;
 
-TEST(AppConfig, IdentityAndMainWindow) {
+// What the shell reads of the configuration: the identity it reports to pages and names the
+// per-user folders by, the one window it opens at start-up, and where pages load from.
+TEST(AppConfig, IdentityMainWindowAndPageSource) {
     const AppConfig c = makeAppConfig();
     EXPECT_EQ(c.identity.productName, "Norvik Vexal");
-    EXPECT_EQ(c.identity.description, "Norvik Vexal");
-    EXPECT_EQ(c.identity.packageName, "Vexal");
     EXPECT_EQ(c.identity.version, "0.1.1");
-    EXPECT_FALSE(c.identity.identifier.isEmpty());
-    EXPECT_EQ(c.versionBlock.fileVersion, "0.1.0");
-    EXPECT_EQ(c.versionBlock.companyName, "norvik");
-    EXPECT_EQ(c.versionBlock.fileVersionNumber, (std::array<std::uint16_t, 4>{0, 1, 1, 0}));
+    EXPECT_EQ(c.identity.identifier, VEXAL_IDENTIFIER);
 
     ASSERT_EQ(c.windows.size(), 1u);
-    const WindowConfig* w = mainWindow(c);
-    ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->createAtStartup);
-    EXPECT_EQ(w->page, "index.html");
-    EXPECT_EQ(w->title, "Norvik Vexal");
-    EXPECT_EQ(w->size, (Size{500, 600}));
-    EXPECT_FALSE(w->position.has_value());
-    EXPECT_TRUE(w->center);
-    EXPECT_FALSE(w->minSize || w->maxSize);
-    EXPECT_FALSE(w->decorations);
-    EXPECT_TRUE(w->transparent && w->shadow && w->resizable && w->visible && w->focus);
-    EXPECT_FALSE(w->skipTaskbar || w->fullscreen || w->maximized || w->alwaysOnTop);
-    EXPECT_FALSE(w->zoomHotkeysEnabled);
-    EXPECT_TRUE(w->useHttpsScheme);
+    const WindowConfig& w = c.windows.front();
+    EXPECT_EQ(w.label, "main");
+    EXPECT_TRUE(w.createAtStartup);
+    EXPECT_EQ(w.page, "index.html");
+    EXPECT_EQ(w.title, "Norvik Vexal");
+    EXPECT_EQ(w.size, (Size{500, 600}));
+    EXPECT_FALSE(w.decorations);
+    EXPECT_TRUE(w.transparent && w.resizable && w.visible && w.focus);
+    EXPECT_FALSE(w.fullscreen || w.maximized || w.alwaysOnTop);
 
-    EXPECT_FALSE(c.security.csp.has_value());
-    EXPECT_FALSE(c.security.globalScriptingObject);
+    EXPECT_EQ(c.build.useDevServer, VEXAL_DEV_SERVER_ON);
     EXPECT_EQ(c.build.devUrl, "http://localhost:1430");
-    EXPECT_EQ(c.bundleIcons, (QStringList{"icons/32x32.png", "icons/128x128.png",
-                                          "icons/128x128@2x.png", "icons/icon.icns",
-                                          "icons/icon.ico"}));
 }
 
 TEST(AppConfig, UpdaterSettings) {

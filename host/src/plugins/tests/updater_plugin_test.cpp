@@ -52,6 +52,12 @@ TEST(UpdaterPlugin, NothingToDownloadOrInstall)
 
 TEST(UpdaterPlugin, NamesThisBuildsTarget)
 {
+    // Every build names one of the update service's targets, and its architecture in the
+    // service's words rather than Qt's ("i386", "arm64" and "arm" are Qt's).
+    EXPECT_TRUE(QStringList({"windows", "linux", "macos"}).contains(updaterTarget())) << updaterTarget().toStdString();
+    EXPECT_FALSE(updaterArch().isEmpty());
+    EXPECT_FALSE(QStringList({"i386", "arm64", "arm"}).contains(updaterArch())) << updaterArch().toStdString();
+    // ...and the one the tests run on, its own.
 #if defined(Q_OS_LINUX) && defined(Q_PROCESSOR_X86_64)
     EXPECT_EQ(updaterTarget(), "linux");
     EXPECT_EQ(updaterArch(), "x86_64");
