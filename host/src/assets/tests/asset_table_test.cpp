@@ -1,5 +1,5 @@
 #include "assets/brotli_codec.h"
-#include "test_tables.h"
+#include "assets/tests/test_tables.h"
 
 #include <QCryptographicHash>
 #include <QDir>

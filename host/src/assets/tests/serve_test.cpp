@@ -1,5 +1,5 @@
 #include "assets/serve.h"
-#include "test_tables.h"
+#include "assets/tests/test_tables.h"
 
 #include <QFile>
 
