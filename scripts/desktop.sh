@@ -2,6 +2,7 @@
 # Starts a virtual desktop with two monitors side by side (1920x1080 + 1280x1024) on display
 # $1 (default :94): Xorg with the dummy driver, xrandr monitors, openbox and xcompmgr.
 # Prints nothing on success; `scripts/desktop.sh stop :94` ends it.
+# The e2e harness knows the monitors' geometry as MONITORS (e2e/harness/display.mjs).
 set -euo pipefail
 DISPLAY_NUM="${2:-${1:-:94}}"
 STATE_DIR="${TMPDIR:-/tmp}/vexal-desktop-${DISPLAY_NUM#:}"
