@@ -29,13 +29,25 @@ const kib = (b) => `${fmt(b / 1024)} KiB`;
 
 log(`== start → first contentful paint (${starts} runs each, interleaved)`);
 const st = await measureStartup({ app: APP, bare, runs: starts, log });
-rows.push(['start → painted, console (median)', `${fmt(st.app.median, 0)} ms`, `min ${fmt(st.app.min, 0)} / p90 ${fmt(st.app.p90, 0)}`]);
-rows.push(['start → painted, bare Qt WebEngine (median)', `${fmt(st.bare.median, 0)} ms`, `min ${fmt(st.bare.min, 0)} / p90 ${fmt(st.bare.p90, 0)}`]);
+rows.push([
+  'start → painted, console (median)',
+  `${fmt(st.app.median, 0)} ms`,
+  `min ${fmt(st.app.min, 0)} / p90 ${fmt(st.app.p90, 0)}`,
+]);
+rows.push([
+  'start → painted, bare Qt WebEngine (median)',
+  `${fmt(st.bare.median, 0)} ms`,
+  `min ${fmt(st.bare.min, 0)} / p90 ${fmt(st.bare.p90, 0)}`,
+]);
 rows.push(['  ratio console / bare', `${fmt(st.ratio, 2)}×`, '']);
 
 log('== live session (game server, SNTP, app with display windows)');
 const live = await measureLive({ restSeconds, log });
-const cpuRow = (name, c) => [`CPU at rest, ${name} (${restSeconds} s)`, `${fmt(c.pct, 2)} %`, `5-s slices: median ${fmt(c.sliceMedian, 2)} / p95 ${fmt(c.sliceP95, 2)} / max ${fmt(c.sliceMax, 2)}`];
+const cpuRow = (name, c) => [
+  `CPU at rest, ${name} (${restSeconds} s)`,
+  `${fmt(c.pct, 2)} %`,
+  `5-s slices: median ${fmt(c.sliceMedian, 2)} / p95 ${fmt(c.sliceP95, 2)} / max ${fmt(c.sliceMax, 2)}`,
+];
 rows.push(cpuRow(`display renderer${live.rendererShared ? ' (shared)' : ''}`, live.cpu.renderer));
 rows.push(cpuRow('host', live.cpu.host));
 for (const [name, pct] of live.hostThreads.slice(0, 4)) rows.push([`  host thread "${name}"`, `${fmt(pct, 2)} %`, '']);
@@ -48,38 +60,64 @@ rows.push(frameRow('rAF interval at rest (3 s)', live.frameRest));
 rows.push(frameRow(`rAF interval through the draw${live.drawAnimated ? '' : ' (NO DRAW SEEN)'}`, live.frameDraw));
 for (const n of [0, 1, 2]) {
   const m = live.memory[n];
-  const parts = Object.entries(m.byType).map(([k, v]) => `${k} ${fmt(mib(v))}`).join(', ');
+  const parts = Object.entries(m.byType)
+    .map(([k, v]) => `${k} ${fmt(mib(v))}`)
+    .join(', ');
   rows.push([`PSS, ${n} display window${n === 1 ? '' : 's'}`, `${fmt(mib(m.total))} MiB`, parts]);
 }
-rows.push(['  per display window', `${fmt(mib(live.memory[1].total - live.memory[0].total))} / ${fmt(mib(live.memory[2].total - live.memory[1].total))} MiB`, 'first / second']);
+rows.push([
+  '  per display window',
+  `${fmt(mib(live.memory[1].total - live.memory[0].total))} / ${fmt(mib(live.memory[2].total - live.memory[1].total))} MiB`,
+  'first / second',
+]);
 
-log('== countdown seconds on two monitors (against the time server\'s second boundaries)');
+log("== countdown seconds on two monitors (against the time server's second boundaries)");
 const secs = await measureSeconds({ log });
 const before = env.BENCH_SECONDS_BEFORE ? await measureSeconds({ bin: env.BENCH_SECONDS_BEFORE, log }) : null;
 const ms = (x) => (Number.isNaN(x) ? '–' : `${fmt(x, 0)} ms`);
-for (const [name, key] of [['at rest', 'rest'], ['animating a draw', 'animating']]) {
+for (const [name, key] of [
+  ['at rest', 'rest'],
+  ['animating a draw', 'animating'],
+]) {
   const f = secs[key];
   const b = before?.[key];
   const was = (x) => (b ? `; before: ${ms(x)}` : '');
-  rows.push([`countdown change after the second boundary, ${name} (worst)`, ms(f.lagWorst), `median ${ms(f.lagMedian)}; ${f.changes} changes${was(b?.lagWorst)}`]);
+  rows.push([
+    `countdown change after the second boundary, ${name} (worst)`,
+    ms(f.lagWorst),
+    `median ${ms(f.lagMedian)}; ${f.changes} changes${was(b?.lagWorst)}`,
+  ]);
   rows.push([`  spread between the two monitors (worst)`, ms(f.monitorsWorst), `${was(b?.monitorsWorst).slice(2)}`]);
   rows.push([`  spread between the three clocks of a page (worst)`, ms(f.pageWorst), `${was(b?.pageWorst).slice(2)}`]);
 }
 
 log('== serve times (vexal-bench-serve)');
 const sv = measureServe(serveBin);
-rows.push([`serve, largest file ${sv.largest.key}`, `${fmt(sv.largest.medianUs)} µs`, `p90 ${fmt(sv.largest.p90Us)} µs; ${kib(sv.largest.brotli)} brotli → ${kib(sv.largest.bytes)}`]);
+rows.push([
+  `serve, largest file ${sv.largest.key}`,
+  `${fmt(sv.largest.medianUs)} µs`,
+  `p90 ${fmt(sv.largest.p90Us)} µs; ${kib(sv.largest.brotli)} brotli → ${kib(sv.largest.bytes)}`,
+]);
 rows.push([`serve, all ${sv.files} files (sum of medians)`, `${fmt(sv.sumMedianUs / 1000, 2)} ms`, '']);
 
 const sizes = brotliSizes(resolve(ROOT, 'dist'));
-for (const [name, paths] of [['console first load', live.consolePaths], ['display page', live.displayPaths]]) {
+for (const [name, paths] of [
+  ['console first load', live.consolePaths],
+  ['display page', live.displayPaths],
+]) {
   const s = sumSizes(sizes, paths);
   log(`${name}: ${paths.map((p) => `${p} ${kib(sizes.get(p)?.br ?? 0)}`).join(', ')}`);
-  rows.push([`brotli, ${name}`, kib(s.code), `html+js+css; ${kib(s.all)} with fonts/images, ${s.files} files${s.missing.length ? `; not in dist: ${s.missing.join(' ')}` : ''}`]);
+  rows.push([
+    `brotli, ${name}`,
+    kib(s.code),
+    `html+js+css; ${kib(s.all)} with fonts/images, ${s.files} files${s.missing.length ? `; not in dist: ${s.missing.join(' ')}` : ''}`,
+  ]);
 }
 const allBr = [...sizes.values()].reduce((a, s) => a + s.br, 0);
 rows.push([`brotli, all of dist/ (${sizes.size} files)`, kib(allBr), '']);
 
 log('');
 log(table(rows, ['figure', 'value', 'distribution / detail']));
-log(`\n${(Date.now() - t0) / 1000} s. The machine may be shared: compare ratios and distributions from one run, not absolute figures across runs.`);
+log(
+  `\n${(Date.now() - t0) / 1000} s. The machine may be shared: compare ratios and distributions from one run, not absolute figures across runs.`,
+);

@@ -48,16 +48,37 @@ try {
   for (let i = 0; i < windows; i++) {
     const before = new Set(renderers(hostPid));
     const { page } = await openDisplay(app, main, { monitor: i });
-    const pid = await waitFor(() => renderers(hostPid).filter((p) => !before.has(p)).at(-1), { what: 'renderer', timeoutMs: 5000 });
+    const pid = await waitFor(
+      () =>
+        renderers(hostPid)
+          .filter((p) => !before.has(p))
+          .at(-1),
+      { what: 'renderer', timeoutMs: 5000 },
+    );
     const cdp = await page.target().createCDPSession();
     displays.push({ page, pid, cdp, cycles: 0, last: null });
   }
   const token = await server.login();
-  log(`soak: ${rounds} server rounds of ${roundSeconds} s, ${windows} display window(s); renderer pids ${displays.map((d) => d.pid).join(', ')}`);
+  log(
+    `soak: ${rounds} server rounds of ${roundSeconds} s, ${windows} display window(s); renderer pids ${displays.map((d) => d.pid).join(', ')}`,
+  );
   const row = (cells) => cells.map((c, i) => String(c).padStart(i ? 13 : 6)).join('');
-  log(row(['cycle', 'rounds', 'minutes', 'total MiB', 'host MiB', 'renderer MiB', 'JS heap MiB', 'DOM nodes', 'listeners']));
+  log(
+    row([
+      'cycle',
+      'rounds',
+      'minutes',
+      'total MiB',
+      'host MiB',
+      'renderer MiB',
+      'JS heap MiB',
+      'DOM nodes',
+      'listeners',
+    ]),
+  );
 
-  const signature = (page) => page.evaluate(() => [...document.querySelectorAll('.ball')].map((b) => b.textContent).join(','));
+  const signature = (page) =>
+    page.evaluate(() => [...document.querySelectorAll('.ball')].map((b) => b.textContent).join(','));
   const t0 = Date.now();
   // Rounds the server draws while the displays run, from the round number of its latest game.
   let drawn = 0;
@@ -70,7 +91,11 @@ try {
     drawn = round - firstRound;
   };
   const kinds = [];
-  const sumKinds = (list) => list.reduce((a, k) => { for (const [n, v] of Object.entries(k)) a[n] = (a[n] ?? 0) + v; return a; }, {});
+  const sumKinds = (list) =>
+    list.reduce((a, k) => {
+      for (const [n, v] of Object.entries(k)) a[n] = (a[n] ?? 0) + v;
+      return a;
+    }, {});
   const deadline = t0 + rounds * roundSeconds * 1000 * 1.5 + 120000;
   while (drawn < rounds && Date.now() < deadline && !stopping) {
     await sleep(1000);
@@ -79,7 +104,8 @@ try {
     for (const [i, d] of displays.entries()) {
       const sig = await signature(d.page).catch(() => null);
       if (sig === null) continue;
-      if (d.last === null) d.last = sig; // what the page showed at start is no cycle
+      if (d.last === null)
+        d.last = sig; // what the page showed at start is no cycle
       else if (sig !== d.last && sig.split(',').length === 20) {
         d.last = sig;
         d.cycles++;
@@ -108,11 +134,25 @@ try {
     };
     samples.push(s);
     kinds.push({ host: pssByKind(hostPid), renderer: sumKinds(displays.map((d) => pssByKind(d.pid))) });
-    log(row([s.cycle, s.rounds, fmt(s.minutes), fmt(mib(s.total)), fmt(mib(s.host)), fmt(mib(s.renderer)), fmt(mib(s.heap), 2), s.nodes, s.listeners]));
+    log(
+      row([
+        s.cycle,
+        s.rounds,
+        fmt(s.minutes),
+        fmt(mib(s.total)),
+        fmt(mib(s.host)),
+        fmt(mib(s.renderer)),
+        fmt(mib(s.heap), 2),
+        s.nodes,
+        s.listeners,
+      ]),
+    );
   }
 
   const elapsedMin = (Date.now() - t0) / 60000;
-  log(`\n${fmt(elapsedMin)} min; ${drawn} server rounds drawn; draw cycles seen: ${displays.map((d, i) => `window ${i + 1}: ${d.cycles}`).join(', ')}`);
+  log(
+    `\n${fmt(elapsedMin)} min; ${drawn} server rounds drawn; draw cycles seen: ${displays.map((d, i) => `window ${i + 1}: ${d.cycles}`).join(', ')}`,
+  );
   if (samples.length >= 2) {
     const n = Math.min(3, Math.floor(samples.length / 2));
     const rows = [];
@@ -126,11 +166,31 @@ try {
     ]) {
       const first = median(samples.slice(0, n).map((s) => s[key]));
       const last = median(samples.slice(-n).map((s) => s[key]));
-      const fit = linearFit(samples.map((s) => s.cycle), samples.map((s) => s[key]));
-      const fitT = linearFit(samples.map((s) => s.minutes), samples.map((s) => s[key]));
-      rows.push([name, `${fmt(scale(first), 2)} ${unit}`, `${fmt(scale(last), 2)} ${unit}`, `${fmt(scale(fit.slope * 100), 3)} ${unit}`, `${fmt(scale(fitT.slope * 60), 2)} ${unit}`]);
+      const fit = linearFit(
+        samples.map((s) => s.cycle),
+        samples.map((s) => s[key]),
+      );
+      const fitT = linearFit(
+        samples.map((s) => s.minutes),
+        samples.map((s) => s[key]),
+      );
+      rows.push([
+        name,
+        `${fmt(scale(first), 2)} ${unit}`,
+        `${fmt(scale(last), 2)} ${unit}`,
+        `${fmt(scale(fit.slope * 100), 3)} ${unit}`,
+        `${fmt(scale(fitT.slope * 60), 2)} ${unit}`,
+      ]);
     }
-    log(table(rows, ['figure', `first (median of ${n})`, `last (median of ${n})`, 'slope per 100 cycles', 'slope per hour']));
+    log(
+      table(rows, [
+        'figure',
+        `first (median of ${n})`,
+        `last (median of ${n})`,
+        'slope per 100 cycles',
+        'slope per hour',
+      ]),
+    );
   }
   if (kinds.length >= 2) {
     // Which kind of memory moved: medians of the first and last three samples, per process.
@@ -144,7 +204,12 @@ try {
           return [name, first, last, last - first];
         })
         .sort((a, b) => Math.abs(b[3]) - Math.abs(a[3]))
-        .map(([name, first, last, change]) => [name, `${fmt(mib(first), 2)} MiB`, `${fmt(mib(last), 2)} MiB`, `${fmt(mib(change), 2)} MiB`]);
+        .map(([name, first, last, change]) => [
+          name,
+          `${fmt(mib(first), 2)} MiB`,
+          `${fmt(mib(last), 2)} MiB`,
+          `${fmt(mib(change), 2)} MiB`,
+        ]);
       log(`\nPSS of the ${who === 'host' ? 'host' : `display renderer${windows > 1 ? 's' : ''}`} by kind of mapping`);
       log(table(rows, ['kind', 'first', 'last', 'change']));
     }

@@ -125,7 +125,8 @@ export function mappingKind(path) {
   if (!path) return 'anonymous';
   if (path === '[heap]') return 'heap';
   if (path === '[stack]' || path.startsWith('[stack:')) return 'stack';
-  if (path.startsWith('/memfd:') || path.startsWith('/dev/shm/') || path === '/SYSV00000000 (deleted)') return 'shared memory';
+  if (path.startsWith('/memfd:') || path.startsWith('/dev/shm/') || path === '/SYSV00000000 (deleted)')
+    return 'shared memory';
   if (path.startsWith('/dev/dri/')) return 'gpu device';
   if (path.startsWith('[')) return 'other';
   return 'files';

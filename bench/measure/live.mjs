@@ -32,26 +32,39 @@ export async function measureLive({ restSeconds = 60, settleSeconds = 8, drawRec
     const drawAt = Date.parse(pending.endedAt);
     const before = new Set(renderers(hostPid));
     const { page: display } = await openDisplay(app, main, { monitor: 0 });
-    const fresh = await waitFor(() => renderers(hostPid).filter((p) => !before.has(p)).at(-1), {
-      what: 'display renderer',
-      timeoutMs: 5000,
-    }).catch(() => null);
+    const fresh = await waitFor(
+      () =>
+        renderers(hostPid)
+          .filter((p) => !before.has(p))
+          .at(-1),
+      {
+        what: 'display renderer',
+        timeoutMs: 5000,
+      },
+    ).catch(() => null);
     out.rendererShared = !fresh;
     const rendererPid = fresh ?? renderers(hostPid).at(-1);
     await sleep(settleSeconds * 1000);
     out.memory[1] = await sampleTreePss(hostPid);
     out.displayPaths = await loadedPaths(display);
     out.timerAtRest = await display.evaluate(() => document.body.innerText.match(/\d\d:\d\d/g)?.slice(0, 3) ?? []);
-    log(`  memory with 1 display: ${(out.memory[1].total / 1024).toFixed(1)} MiB; countdown ${out.timerAtRest.join(' ')}`);
+    log(
+      `  memory with 1 display: ${(out.memory[1].total / 1024).toFixed(1)} MiB; countdown ${out.timerAtRest.join(' ')}`,
+    );
 
     out.restAnimations = await display.evaluate(() =>
       document
         .getAnimations()
         .filter((a) => a.playState === 'running')
-        .map((a) => `${a.animationName ?? a.transitionProperty ?? 'script'} on ${a.effect?.target?.tagName?.toLowerCase()}.${String(a.effect?.target?.className ?? '').split(' ')[0]} ×${a.effect?.getTiming().iterations}`),
+        .map(
+          (a) =>
+            `${a.animationName ?? a.transitionProperty ?? 'script'} on ${a.effect?.target?.tagName?.toLowerCase()}.${String(a.effect?.target?.className ?? '').split(' ')[0]} ×${a.effect?.getTiming().iterations}`,
+        ),
     );
     log(`  running animations at rest: ${out.restAnimations.length ? out.restAnimations.join('; ') : 'none'}`);
-    log(`  CPU at rest for ${restSeconds} s (display renderer pid ${rendererPid}${out.rendererShared ? ', shared' : ''})…`);
+    log(
+      `  CPU at rest for ${restSeconds} s (display renderer pid ${rendererPid}${out.rendererShared ? ', shared' : ''})…`,
+    );
     const threadsBefore = threadTicksByName(hostPid);
     out.cpu = await measureCpu({ renderer: rendererPid, host: hostPid }, { seconds: restSeconds });
     const threadsAfter = threadTicksByName(hostPid);
@@ -59,14 +72,18 @@ export async function measureLive({ restSeconds = 60, settleSeconds = 8, drawRec
       .map(([name, t]) => [name, (((t - (threadsBefore[name] ?? 0)) / CLK_TCK) * 100) / restSeconds])
       .filter(([, pct]) => pct >= 0.5)
       .sort((a, b) => b[1] - a[1]);
-    const ballsBefore = await display.evaluate(() => [...document.querySelectorAll('.ball')].map((b) => b.textContent).join(','));
+    const ballsBefore = await display.evaluate(() =>
+      [...document.querySelectorAll('.ball')].map((b) => b.textContent).join(','),
+    );
     out.frameRest = await recordFrames(display, 3000);
 
     const wait = drawAt - Date.now() - 1000;
     if (wait > 0) await sleep(wait);
     log(`  recording frames through the draw (${drawRecordSeconds} s from the draw time)…`);
     out.frameDraw = await recordFrames(display, (drawRecordSeconds + 1) * 1000);
-    const ballsAfter = await display.evaluate(() => [...document.querySelectorAll('.ball')].map((b) => b.textContent).join(','));
+    const ballsAfter = await display.evaluate(() =>
+      [...document.querySelectorAll('.ball')].map((b) => b.textContent).join(','),
+    );
     out.drawAnimated = ballsAfter !== ballsBefore && ballsAfter.split(',').length === 20;
 
     await openDisplay(app, main, { monitor: 1 });

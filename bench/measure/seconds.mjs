@@ -31,10 +31,18 @@ function watchClocks(page) {
       let last = read();
       new MutationObserver(() => {
         const now = read();
-        const animating = document.getAnimations().some((a) => a.playState === 'running' && !(a instanceof CSSTransition));
+        const animating = document
+          .getAnimations()
+          .some((a) => a.playState === 'running' && !(a instanceof CSSTransition));
         if (now !== last) log.push({ clock: name, t: Date.now(), text: now, animating });
         last = now;
-      }).observe(el, { childList: true, characterData: true, subtree: true, attributes: true, attributeFilter: ['style'] });
+      }).observe(el, {
+        childList: true,
+        characterData: true,
+        subtree: true,
+        attributes: true,
+        attributeFilter: ['style'],
+      });
     }
   });
 }
@@ -67,7 +75,8 @@ export async function measureSeconds({ bin, restSeconds = 65, log = () => {} } =
     const pending = await server.control('draw-in', { seconds: restSeconds + 12 });
     const pages = [];
     for (const monitor of [0, 1]) pages.push((await openDisplay(app, main, { monitor })).page);
-    const counting = (p) => p.evaluate(() => !['', '00:00'].includes(document.querySelector('[data-testid="countdown"]')?.textContent ?? ''));
+    const counting = (p) =>
+      p.evaluate(() => !['', '00:00'].includes(document.querySelector('[data-testid="countdown"]')?.textContent ?? ''));
     for (const p of pages) await waitFor(() => counting(p), { what: 'countdown running', timeoutMs: 20000 });
     await sleep(2000);
     const offset = (await hostInvoke(main, 'get_time_offset')).value;
@@ -117,7 +126,8 @@ export async function measureSeconds({ bin, restSeconds = 65, log = () => {} } =
       const where = animating ? part.animating : part.rest;
       const countdowns = times.map((ts) => ts.find((x) => x.clock === 'countdown')?.t);
       if (countdowns.every((t) => t !== undefined)) where.monitors.push(Math.abs(countdowns[0] - countdowns[1]));
-      for (const ts of times) if (ts.length >= 2) where.page.push(Math.max(...ts.map((x) => x.t)) - Math.min(...ts.map((x) => x.t)));
+      for (const ts of times)
+        if (ts.length >= 2) where.page.push(Math.max(...ts.map((x) => x.t)) - Math.min(...ts.map((x) => x.t)));
     }
     const figures = (p) => ({
       changes: p.lag.length,

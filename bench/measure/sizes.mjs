@@ -40,7 +40,9 @@ export async function loadedPaths(page) {
     for (const el of document.querySelectorAll('*')) {
       for (const m of getComputedStyle(el).backgroundImage.matchAll(/url\("?([^")]+)"?\)/g)) paths.push(m[1]);
     }
-    const loadedFamilies = new Set([...document.fonts].filter((f) => f.status === 'loaded').map((f) => f.family.replace(/"/g, '')));
+    const loadedFamilies = new Set(
+      [...document.fonts].filter((f) => f.status === 'loaded').map((f) => f.family.replace(/"/g, '')),
+    );
     for (const sheet of document.styleSheets) {
       let rules = [];
       try {

@@ -15,8 +15,19 @@ export function recordAnimations(page) {
     const seen = (window.__animations = []);
     const animate = Element.prototype.animate;
     Element.prototype.animate = function (keyframes, options) {
-      const kind = this.classList.contains('ball') ? 'strip' : this.classList.contains('showcase-ball') ? 'showcase' : this.dataset.number ? 'board' : this.className;
-      seen.push({ t: Date.now(), kind, number: Number(this.dataset.number ?? this.textContent), delay: options?.delay ?? 0 });
+      const kind = this.classList.contains('ball')
+        ? 'strip'
+        : this.classList.contains('showcase-ball')
+          ? 'showcase'
+          : this.dataset.number
+            ? 'board'
+            : this.className;
+      seen.push({
+        t: Date.now(),
+        kind,
+        number: Number(this.dataset.number ?? this.textContent),
+        delay: options?.delay ?? 0,
+      });
       return animate.call(this, keyframes, options);
     };
   });
@@ -71,7 +82,10 @@ export async function countsToServer(rig, page, timeoutMs = 40000) {
     throw new Error(`${e.message} (last: ${last})`);
   });
   const before = (await displayState(page)).countdown;
-  await waitFor(async () => (await displayState(page)).countdown !== before, { timeoutMs: 4000, what: `the countdown moving on from ${before}` });
+  await waitFor(async () => (await displayState(page)).countdown !== before, {
+    timeoutMs: 4000,
+    what: `the countdown moving on from ${before}`,
+  });
   return last;
 }
 
@@ -97,7 +111,10 @@ export const BLIP_SCENARIOS = [
       const drawn = await nextServerDraw(rig);
       // Mid-draw on both displays: the drawn round on screen, balls still rolling in.
       for (const [k, p] of pages) {
-        await waitFor(async () => (await displayState(p)).round === String(drawn.round), { timeoutMs: 20000, what: `${k} display on round ${drawn.round}` });
+        await waitFor(async () => (await displayState(p)).round === String(drawn.round), {
+          timeoutMs: 20000,
+          what: `${k} display on round ${drawn.round}`,
+        });
       }
       await sleep(3000);
       const t = Date.now();
@@ -106,7 +123,11 @@ export const BLIP_SCENARIOS = [
       const out = [];
       for (const [k, p] of pages) {
         const again = await animationsSince(p, t);
-        assert.deepEqual(again.map((a) => `${a.kind} ${a.number}`), [], `${k} display animated again after the blip`);
+        assert.deepEqual(
+          again.map((a) => `${a.kind} ${a.number}`),
+          [],
+          `${k} display animated again after the blip`,
+        );
         const s = await displayState(p);
         assert.deepEqual(visibleProblems(s), [], `${k} display`);
         assert.equal(s.round, String(drawn.round), `${k} display keeps round ${drawn.round}`);
@@ -140,7 +161,11 @@ export const BLIP_SCENARIOS = [
         const strip = runs.map((r) => r.items.filter((a) => a.kind === 'strip'));
         assert.equal(runs.length, 1, `${k} display: one run after the blip, not ${runs.length}`);
         assert.equal(strip[0].length, 20, `${k} display: the 20 balls of the draw`);
-        assert.equal(Math.max(...strip[0].map((a) => a.delay)), 19000, `${k} display: the draw rolls in one ball a second`);
+        assert.equal(
+          Math.max(...strip[0].map((a) => a.delay)),
+          19000,
+          `${k} display: the draw rolls in one ball a second`,
+        );
         const s = await displayState(p);
         assert.equal(s.round, String(next.round), `${k} display on the drawn round ${next.round}`);
         out.push(`${k}: round ${next.round} animated once, then ${await countsToServer(rig, p)}`);

@@ -35,7 +35,8 @@ export async function snapshot(rig) {
 /** After a fault: both displays back on the newest round and counting; returns seconds taken. */
 export async function recovers(rig, timeoutMs = 100000) {
   const t = Date.now();
-  for (const p of Object.values(rig.shows)) await waitUntilCurrent(p, rig.server, rig.token, { timeoutMs: timeoutMs - (Date.now() - t) });
+  for (const p of Object.values(rig.shows))
+    await waitUntilCurrent(p, rig.server, rig.token, { timeoutMs: timeoutMs - (Date.now() - t) });
   return ((Date.now() - t) / 1000).toFixed(0);
 }
 

@@ -37,12 +37,21 @@ test('game server down at start, then the whole matrix on one app', async () => 
     ok = false;
     observed = String(e.message ?? e).split('\n')[0];
   }
-  rows.push({ fault: 'game server down at start', expected: `sign-in fails with "${INVALID}"; works once the server is up`, observed, ok, seconds: Math.round((Date.now() - t) / 1000) });
+  rows.push({
+    fault: 'game server down at start',
+    expected: `sign-in fails with "${INVALID}"; works once the server is up`,
+    observed,
+    ok,
+    seconds: Math.round((Date.now() - t) / 1000),
+  });
   assert.ok(ok, observed);
   await runScenarios(rig, picked(SCENARIOS), rows);
   await rig.stop();
   rig = null;
-  assert.deepEqual(rows.filter((r) => !r.ok).map((r) => r.fault), []);
+  assert.deepEqual(
+    rows.filter((r) => !r.ok).map((r) => r.fault),
+    [],
+  );
 });
 
 for (const s of picked(STORE_SCENARIOS)) {

@@ -15,7 +15,11 @@ export async function startRig({ withServer = true, dirs = userDirs() } = {}) {
   const rig = { dirs, data: null, server: null, token: null };
   rig.sntp = await startSntp({ skewMs: SNTP_SKEW_MS });
   rig.startServer = async () => {
-    rig.server = await startGameServer({ roundSeconds: ROUND_SECONDS, dataDir: rig.data ?? undefined, extraArgs: ['--jackpot-chance', '0', '--quiet'] });
+    rig.server = await startGameServer({
+      roundSeconds: ROUND_SECONDS,
+      dataDir: rig.data ?? undefined,
+      extraArgs: ['--jackpot-chance', '0', '--quiet'],
+    });
     rig.data = rig.server.data;
     rig.token = await rig.server.login();
   };
@@ -36,7 +40,11 @@ export async function startRig({ withServer = true, dirs = userDirs() } = {}) {
     rig.shows = await displaysByMonitor(rig.app, 2);
     return rig.shows;
   };
-  rig.noDisplays = () => waitFor(async () => (await rig.app.pages(DISPLAY_URL)).length === 0, { timeoutMs: 20000, what: 'every display closed' });
+  rig.noDisplays = () =>
+    waitFor(async () => (await rig.app.pages(DISPLAY_URL)).length === 0, {
+      timeoutMs: 20000,
+      what: 'every display closed',
+    });
   rig.stop = async () => {
     await rig.app?.stop();
     await rig.sntp?.close();

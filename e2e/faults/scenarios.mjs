@@ -65,9 +65,15 @@ function sntpFault(mode, fast = false) {
           // Shown seconds are floored and the tick runs once a second: allow 2 s either way.
           const fits = (g) => left >= dueAt(g, answered) - 2 && left <= dueAt(g, asked) + 2;
           const games = [pending, drawn].filter(Boolean);
-          const due = games.map((g) => dueAt(g, answered)).reduce((a, b) => (Math.abs(left - a) <= Math.abs(left - b) ? a : b));
+          const due = games
+            .map((g) => dueAt(g, answered))
+            .reduce((a, b) => (Math.abs(left - a) <= Math.abs(left - b) ? a : b));
           const read = ((answered - asked) / 1000).toFixed(1);
-          if (shown !== '00:00') assert.ok(games.some(fits), `${k}: ${shown} with ${due.toFixed(1)} s to go on the time server's clock (read in ${read} s)`);
+          if (shown !== '00:00')
+            assert.ok(
+              games.some(fits),
+              `${k}: ${shown} with ${due.toFixed(1)} s to go on the time server's clock (read in ${read} s)`,
+            );
           out.push(`${k} ${shown}${shown !== '00:00' ? ` (due ${due.toFixed(1)} s)` : ''}`);
         }
         return `${out.join(', ')}; ${rig.sntp.state.requests} SNTP requests so far`;
@@ -88,7 +94,11 @@ export const SCENARIOS = [
   answerFault('200 with a body that is not JSON', { status: 200, body: 'notjson' }),
   // A body-less answer reads as an empty object, which no games list is: a failed fetch.
   answerFault('200 with an empty JSON body', { status: 200, body: 'empty-json' }),
-  answerFault('30 s latency on every request', { latencyMs: 30000 }, 'display keeps its data while answers hang, then catches up'),
+  answerFault(
+    '30 s latency on every request',
+    { latencyMs: 30000 },
+    'display keeps its data while answers hang, then catches up',
+  ),
   {
     name: 'game server down mid-round (40 s)',
     expected: 'display keeps its last good round, no error shown; current again after restart',
@@ -144,7 +154,9 @@ export const SCENARIOS = [
         stillRunning(rig);
         const left = await displayState(rig.shows.left);
         assert.deepEqual(visibleProblems(left), []);
-        const right = await rig.shows.right.evaluate(() => ({ x: window.screenX, w: window.innerWidth })).catch((e) => `gone (${e.message})`);
+        const right = await rig.shows.right
+          .evaluate(() => ({ x: window.screenX, w: window.innerWidth }))
+          .catch((e) => `gone (${e.message})`);
         const runs = await countdownRuns(rig.shows.left);
         assert.ok(runs, 'left countdown frozen');
         return `left display runs; right window ${JSON.stringify(right)}`;
@@ -164,12 +176,18 @@ export const SCENARIOS = [
       await rig.server.control('faults', { count: 100000, status: 401 });
       const t = Date.now();
       await rig.noDisplays().catch(async () => {
-        await waitFor(async () => (await rig.app.pages(DISPLAY_URL)).length === 0, { timeoutMs: (ROUND_SECONDS + 10) * 1000, what: 'displays closed' });
+        await waitFor(async () => (await rig.app.pages(DISPLAY_URL)).length === 0, {
+          timeoutMs: (ROUND_SECONDS + 10) * 1000,
+          what: 'displays closed',
+        });
       });
       const closed = ((Date.now() - t) / 1000).toFixed(0);
       await waitFor(() => isSignedOut(rig.main), { timeoutMs: 10000, what: 'login page' });
       // The store writes its file shortly after the change.
-      await waitFor(() => storedToken(rig.dirs) === null, { timeoutMs: 5000, what: 'token removed from "settings.bin"' });
+      await waitFor(() => storedToken(rig.dirs) === null, {
+        timeoutMs: 5000,
+        what: 'token removed from "settings.bin"',
+      });
       stillRunning(rig);
       await rig.server.control('faults', { count: 0 });
       return `displays closed after ${closed} s; console on the login page; token removed`;
@@ -203,7 +221,10 @@ export const STORE_SCENARIOS = [
     async run(rig) {
       await sleep(5000);
       stillRunning(rig);
-      const shown = await rig.main.evaluate(() => ({ nodes: document.getElementById('root')?.childElementCount ?? -1, text: document.body.innerText.trim() }));
+      const shown = await rig.main.evaluate(() => ({
+        nodes: document.getElementById('root')?.childElementCount ?? -1,
+        text: document.body.innerText.trim(),
+      }));
       assert.deepEqual(shown, { nodes: 0, text: '' }, 'the console renders nothing');
       // The host still answers the page.
       const answer = await hostInvoke(rig.main, 'greet', { name: 'fault matrix' });

@@ -21,7 +21,8 @@ export async function runScenarios(rig, scenarios, rows = []) {
 
 export function printTable(rows) {
   const lines = ['| fault | expected | observed | result |', '|---|---|---|---|'];
-  for (const r of rows) lines.push(`| ${r.fault} | ${r.expected} | ${r.observed} (${r.seconds} s) | ${r.ok ? 'ok' : 'FAIL'} |`);
+  for (const r of rows)
+    lines.push(`| ${r.fault} | ${r.expected} | ${r.observed} (${r.seconds} s) | ${r.ok ? 'ok' : 'FAIL'} |`);
   console.log(`\n${lines.join('\n')}\n`);
   return lines.join('\n');
 }

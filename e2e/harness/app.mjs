@@ -16,7 +16,13 @@ export const CONSOLE_URL = /^vexal:\/\/localhost\/(|login|vexal|index\.html)([?#
 /** Fresh per-user folders (XDG data, config, cache, runtime) for one app run. */
 export function userDirs(base) {
   const root = base ?? mkdtempSync(join(tmpdir(), 'vexal-user-'));
-  const dirs = { root, data: join(root, 'data'), runtime: join(root, 'runtime'), config: join(root, 'config'), cache: join(root, 'cache') };
+  const dirs = {
+    root,
+    data: join(root, 'data'),
+    runtime: join(root, 'runtime'),
+    config: join(root, 'config'),
+    cache: join(root, 'cache'),
+  };
   for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true });
   chmodSync(dirs.runtime, 0o700);
   return dirs;

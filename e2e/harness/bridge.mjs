@@ -16,7 +16,9 @@ export async function hostInvoke(page, command, args = {}) {
               pending.delete(id);
               p({ ok, value: json === '' ? null : JSON.parse(json) });
             });
-            b.event.connect((handler, name, json) => events.push({ handler, name, payload: JSON.parse(json || 'null') }));
+            b.event.connect((handler, name, json) =>
+              events.push({ handler, name, payload: JSON.parse(json || 'null') }),
+            );
             let next = 1_000_000;
             resolve({
               label: b.label,

@@ -9,7 +9,9 @@ export const PASSWORD_FIELD = 'input[placeholder="Digite aqui su contraseña"]';
 
 /** Labels (aria-label) of the title bar's buttons, left to right. */
 export function titleBarButtons(page) {
-  return page.evaluate(() => [...document.querySelectorAll('header[data-drag-region] button')].map((b) => b.getAttribute('aria-label')));
+  return page.evaluate(() =>
+    [...document.querySelectorAll('header[data-drag-region] button')].map((b) => b.getAttribute('aria-label')),
+  );
 }
 
 /** Waits for the login form, then fills both fields and presses "Iniciar Sesión". */
@@ -42,10 +44,13 @@ export function counter(page) {
 export async function waitForScreenManager(page, count = 2) {
   const re = new RegExp(`^\\d+/${count}$`);
   try {
-    await waitFor(async () => (await page.evaluate(() => location.pathname)) === '/vexal' && re.test(await counter(page)), {
-      timeoutMs: 15000,
-      what: 'screen manager',
-    });
+    await waitFor(
+      async () => (await page.evaluate(() => location.pathname)) === '/vexal' && re.test(await counter(page)),
+      {
+        timeoutMs: 15000,
+        what: 'screen manager',
+      },
+    );
   } catch (e) {
     const where = await page.evaluate(() => `${location.href}: ${document.body.innerText}`).catch(() => '?');
     throw new Error(`${e.message} (${where})`);
@@ -54,16 +59,22 @@ export async function waitForScreenManager(page, count = 2) {
 
 /** Resolves once the main page shows the login form. */
 export function waitForLogin(page, timeoutMs = 15000) {
-  return waitFor(() => page.evaluate((sel) => location.pathname === '/login' && !!document.querySelector(sel), USER_FIELD), {
-    timeoutMs,
-    what: 'login page',
-  });
+  return waitFor(
+    () => page.evaluate((sel) => location.pathname === '/login' && !!document.querySelector(sel), USER_FIELD),
+    {
+      timeoutMs,
+      what: 'login page',
+    },
+  );
 }
 
 /** X11 window ids whose name is `name` (xdotool), oldest first. */
 export function xWindows(name) {
   try {
-    return execFileSync('xdotool', ['search', '--name', `^${name}$`], { encoding: 'utf8' }).trim().split('\n').filter(Boolean);
+    return execFileSync('xdotool', ['search', '--name', `^${name}$`], { encoding: 'utf8' })
+      .trim()
+      .split('\n')
+      .filter(Boolean);
   } catch {
     return [];
   }
@@ -82,7 +93,12 @@ export function wmState(id) {
 /** Absolute desktop geometry of an X11 window as xdotool reports it. */
 export function xGeometry(id) {
   const out = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' });
-  const v = Object.fromEntries(out.trim().split('\n').map((l) => l.split('=')));
+  const v = Object.fromEntries(
+    out
+      .trim()
+      .split('\n')
+      .map((l) => l.split('=')),
+  );
   return { x: +v.X, y: +v.Y, width: +v.WIDTH, height: +v.HEIGHT };
 }
 
@@ -156,9 +172,23 @@ export async function livePages(browser, re) {
 
 /** The darkest and lightest grey levels (0–1) inside a rectangle of a PNG file (ImageMagick). */
 export function greyRange(file, { x, y, w, h }) {
-  const out = execFileSync('convert', [file, '-crop', `${w}x${h}+${x}+${y}`, '+repage', '-colorspace', 'Gray', '-format', '%[fx:minima] %[fx:maxima]', 'info:'], {
-    encoding: 'utf8',
-  });
+  const out = execFileSync(
+    'convert',
+    [
+      file,
+      '-crop',
+      `${w}x${h}+${x}+${y}`,
+      '+repage',
+      '-colorspace',
+      'Gray',
+      '-format',
+      '%[fx:minima] %[fx:maxima]',
+      'info:',
+    ],
+    {
+      encoding: 'utf8',
+    },
+  );
   const [min, max] = out.trim().split(/\s+/).map(Number);
   return { min, max };
 }
@@ -174,7 +204,10 @@ export function watchErrors(page, errors = []) {
 export function xWindowsCovering({ x, y, w, h }) {
   let ids = [];
   try {
-    ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '.*'], { encoding: 'utf8' }).trim().split('\n').filter(Boolean);
+    ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '.*'], { encoding: 'utf8' })
+      .trim()
+      .split('\n')
+      .filter(Boolean);
   } catch {
     return [];
   }
@@ -191,5 +224,8 @@ export function xWindowsCovering({ x, y, w, h }) {
 /** The _NET_WM_STATE atoms of an X11 window, e.g. ["_NET_WM_STATE_FULLSCREEN"]. */
 export function netWmState(id) {
   const out = execFileSync('xprop', ['-id', id, '_NET_WM_STATE'], { encoding: 'utf8' });
-  return (out.split('=')[1] ?? '').split(',').map((s) => s.trim()).filter(Boolean);
+  return (out.split('=')[1] ?? '')
+    .split(',')
+    .map((s) => s.trim())
+    .filter(Boolean);
 }

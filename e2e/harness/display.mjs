@@ -27,16 +27,30 @@ export function displayLabel(panel = 1) {
  * with `fullscreen: false` and a geometry, a plain window. Resolves with its label and
  * puppeteer page once the page has built its board.
  */
-export async function openDisplay(app, main, { monitor = 0, label = displayLabel(monitor + 1), fullscreen = true, ...geometry } = {}) {
+export async function openDisplay(
+  app,
+  main,
+  { monitor = 0, label = displayLabel(monitor + 1), fullscreen = true, ...geometry } = {},
+) {
   const before = new Set((await app.pages(DISPLAY_URL)).map((p) => p.target()._targetId));
-  const options = { label, url: DISPLAY_PATH, ...MONITORS[monitor], ...geometry, decorations: false, fullscreen, focus: true };
+  const options = {
+    label,
+    url: DISPLAY_PATH,
+    ...MONITORS[monitor],
+    ...geometry,
+    decorations: false,
+    fullscreen,
+    focus: true,
+  };
   const r = await hostInvoke(main, 'plugin:webview|create_webview_window', { options });
   if (!r.ok) throw new Error(`create window: ${JSON.stringify(r.value)}`);
   const page = await waitFor(
     async () => (await app.pages(DISPLAY_URL)).find((p) => !before.has(p.target()._targetId)),
     { what: `display window ${label}`, timeoutMs: 15000 },
   );
-  await waitFor(() => page.evaluate(() => document.querySelectorAll('[data-number]').length === 80), { what: 'display built' });
+  await waitFor(() => page.evaluate(() => document.querySelectorAll('[data-number]').length === 80), {
+    what: 'display built',
+  });
   return { label, page };
 }
 
@@ -67,8 +81,12 @@ export function readDisplay(page) {
       strip: [...document.querySelectorAll('.ball')].map((b) => Number(b.textContent)),
       stripVisible: [...document.querySelectorAll('.ball')].filter(visible).map((b) => Number(b.textContent)),
       lit: [...document.querySelectorAll('[data-number]')].filter(lit).map((c) => Number(c.dataset.number)),
-      showcaseVisible: [...document.querySelectorAll('.showcase-ball')].filter((b) => Number(getComputedStyle(b).opacity) > 0.05).map((b) => Number(b.textContent)),
-      history: [...document.querySelectorAll('[data-testid="history-row"]')].map((r) => [...r.children].map((c) => c.textContent)),
+      showcaseVisible: [...document.querySelectorAll('.showcase-ball')]
+        .filter((b) => Number(getComputedStyle(b).opacity) > 0.05)
+        .map((b) => Number(b.textContent)),
+      history: [...document.querySelectorAll('[data-testid="history-row"]')].map((r) =>
+        [...r.children].map((c) => c.textContent),
+      ),
       amount: [...document.querySelectorAll('[data-testid="amount"] > span')].map((s) => s.textContent).join(''),
       overlay: !document.querySelector('[data-testid="jackpot-overlay"]')?.classList.contains('hidden'),
       animations: document.getAnimations().length,

@@ -71,10 +71,15 @@ export async function startDisplay(main, n) {
     { what: 'game option in the select' },
   );
   await option.click();
-  await waitFor(async () => (await visiblePanelHandle(main, 'img[alt="preview game"]').catch(() => null)) !== null, { what: 'preview after choosing' });
+  await waitFor(async () => (await visiblePanelHandle(main, 'img[alt="preview game"]').catch(() => null)) !== null, {
+    what: 'preview after choosing',
+  });
   const start = await visiblePanelHandle(main, 'button[title="reset"]');
   await start.click();
-  await waitFor(async () => (await panelHeader(main))?.endsWith('(proyectando)'), { timeoutMs: 15000, what: `panel ${n} projecting` });
+  await waitFor(async () => (await panelHeader(main))?.endsWith('(proyectando)'), {
+    timeoutMs: 15000,
+    what: `panel ${n} projecting`,
+  });
 }
 
 async function visiblePanelHandle(main, selector) {
@@ -125,9 +130,16 @@ export async function watchDisplay(page) {
     for (const [what, value] of Object.entries(last)) log.push({ at: Date.now(), what, value });
     new MutationObserver(() => {
       const now = read();
-      for (const [what, value] of Object.entries(now)) if (last[what] !== value) log.push({ at: Date.now(), what, value });
+      for (const [what, value] of Object.entries(now))
+        if (last[what] !== value) log.push({ at: Date.now(), what, value });
       last = now;
-    }).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: ['class'] });
+    }).observe(document.body, {
+      subtree: true,
+      childList: true,
+      characterData: true,
+      attributes: true,
+      attributeFilter: ['class'],
+    });
   });
   return { log: () => page.evaluate(() => window.__vexalWatch) };
 }

@@ -13,14 +13,28 @@ export async function startGameServer({ roundSeconds = 20, dataDir, extraArgs = 
   const data = dataDir ?? mkdtempSync(join(tmpdir(), 'vexal-gs-'));
   const proc = spawn(
     SERVER,
-    ['--host', '127.0.0.1', '--port', '3000', '--data', data, '--round-seconds', String(roundSeconds), '--test-controls', ...extraArgs],
+    [
+      '--host',
+      '127.0.0.1',
+      '--port',
+      '3000',
+      '--data',
+      data,
+      '--round-seconds',
+      String(roundSeconds),
+      '--test-controls',
+      ...extraArgs,
+    ],
     { stdio: ['ignore', 'pipe', 'pipe'] },
   );
   let output = '';
   proc.stdout.on('data', (d) => (output += d));
   proc.stderr.on('data', (d) => (output += d));
   const exited = new Promise((r) => proc.on('exit', (code, sig) => r(code ?? sig)));
-  await waitFor(async () => (await fetch(`${API}/games/get_game_pending`)).status > 0, { timeoutMs: 15000, what: 'game server' });
+  await waitFor(async () => (await fetch(`${API}/games/get_game_pending`)).status > 0, {
+    timeoutMs: 15000,
+    what: 'game server',
+  });
   return {
     proc,
     data,
@@ -30,12 +44,20 @@ export async function startGameServer({ roundSeconds = 20, dataDir, extraArgs = 
       await exited;
     },
     async control(path, body = {}) {
-      const r = await fetch(`${API}/test/${path}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+      const r = await fetch(`${API}/test/${path}`, {
+        method: 'POST',
+        headers: { 'content-type': 'application/json' },
+        body: JSON.stringify(body),
+      });
       if (!r.ok) throw new Error(`test control ${path}: ${r.status}`);
       return r.json().catch(() => ({}));
     },
     async login() {
-      const r = await fetch(`${API}/auth/login`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(CASHIER) });
+      const r = await fetch(`${API}/auth/login`, {
+        method: 'POST',
+        headers: { 'content-type': 'application/json' },
+        body: JSON.stringify(CASHIER),
+      });
       return (await r.json()).access_token;
     },
     async get(path, token) {

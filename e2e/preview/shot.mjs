@@ -24,10 +24,13 @@ try {
   let lastId;
   for (let i = 0; i < 7; i++) {
     await server.control('draw-in', { seconds: 0 });
-    lastId = await waitFor(async () => {
-      const [g] = await server.get('/games?limit=1', token);
-      return g && g.id !== lastId ? g.id : null;
-    }, { what: 'draw' });
+    lastId = await waitFor(
+      async () => {
+        const [g] = await server.get('/games?limit=1', token);
+        return g && g.id !== lastId ? g.id : null;
+      },
+      { what: 'draw' },
+    );
   }
   await server.control('draw-in', { seconds: 151 });
 
@@ -36,10 +39,19 @@ try {
   await storeToken(main, token);
   const { page } = await openDisplay(app, main);
   await page.setViewport(VIEW);
-  await waitFor(async () => {
-    const d = await readDisplay(page);
-    return d.stripVisible.length === 20 && d.lit.length > 0 && d.history.length === 6 && d.countdown !== '00:00' && d.amount !== '000000';
-  }, { timeoutMs: 30_000, what: 'display with its data' });
+  await waitFor(
+    async () => {
+      const d = await readDisplay(page);
+      return (
+        d.stripVisible.length === 20 &&
+        d.lit.length > 0 &&
+        d.history.length === 6 &&
+        d.countdown !== '00:00' &&
+        d.amount !== '000000'
+      );
+    },
+    { timeoutMs: 30_000, what: 'display with its data' },
+  );
   // Let the strip, the board and the meter's bars finish their moves.
   await sleep(1500);
   await page.screenshot({ path: OUT });

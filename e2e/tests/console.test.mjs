@@ -91,12 +91,16 @@ test('the login window is 500 × 600 with transparent rounded corners, dark surf
   assert.equal(hex(pixel(file, 250, 4)), SURFACE, 'title bar surface');
   assert.equal(hex(pixel(file, 10, 300)), SURFACE, 'content surface');
   // Between the two surfaces: the 0.25rem gap shows the transparent window behind.
-  const bar = await main.evaluate(() => document.querySelector('header[data-drag-region]').getBoundingClientRect().bottom);
+  const bar = await main.evaluate(
+    () => document.querySelector('header[data-drag-region]').getBoundingClientRect().bottom,
+  );
   assert.equal(pixel(file, 250, Math.round(bar) + 1)[3], 0, 'the gap under the title bar is transparent');
 
   // The fields' 2px border in gold.
   const box = await main.evaluate(() => {
-    const r = document.querySelector('input[placeholder="Digite aqui su usuario"]').parentElement.getBoundingClientRect();
+    const r = document
+      .querySelector('input[placeholder="Digite aqui su usuario"]')
+      .parentElement.getBoundingClientRect();
     return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top) };
   });
   assert.equal(hex(pixel(file, box.x, box.y)), '#C89B27', 'field border');
@@ -117,14 +121,21 @@ test('the login window is 500 × 600 with transparent rounded corners, dark surf
   const desktop = screenshotDesktop('login-desktop');
   const behind = hex(pixel(desktop, at.x >= 10 ? at.x - 10 : at.x + at.width + 10, at.y + 300));
   assert.notEqual(behind, SURFACE, 'the desktop next to the window is not its surface');
-  for (const [x, y] of corners) assert.equal(hex(pixel(desktop, at.x + x, at.y + y)), behind, `corner ${x},${y} shows the desktop`);
+  for (const [x, y] of corners)
+    assert.equal(hex(pixel(desktop, at.x + x, at.y + y)), behind, `corner ${x},${y} shows the desktop`);
   assert.equal(hex(pixel(desktop, at.x + 10, at.y + 300)), SURFACE, 'the content surface on the desktop');
-  assert.equal(hex(pixel(desktop, at.x + 250, at.y + Math.round(bar) + 1)), behind, 'the gap under the title bar shows the desktop');
+  assert.equal(
+    hex(pixel(desktop, at.x + 250, at.y + Math.round(bar) + 1)),
+    behind,
+    'the gap under the title bar shows the desktop',
+  );
 });
 
 test('a wrong password shows "Credenciales Invalidas." and stores nothing', async () => {
   await signIn(main, { username: CASHIER.username, password: 'wrong-password' });
-  await waitFor(() => main.evaluate((t) => document.body.innerText.includes(t), INVALID_CREDENTIALS), { what: 'error message' });
+  await waitFor(() => main.evaluate((t) => document.body.innerText.includes(t), INVALID_CREDENTIALS), {
+    what: 'error message',
+  });
   assert.equal(await main.evaluate(() => location.pathname), '/login');
   assert.deepEqual(await titleBarButtons(main), SIGNED_OUT_BUTTONS);
   await sleep(700); // longer than the store's automatic save
@@ -135,7 +146,10 @@ test('the right password opens the screen manager and the settings file holds a 
   await signIn(main, CASHIER);
   await waitForScreenManager(main);
   assert.deepEqual(await titleBarButtons(main), SIGNED_IN_BUTTONS);
-  const { access_token: token } = await waitForSettings(app.dirs, (s) => typeof s.access_token === 'string' && s.access_token !== '');
+  const { access_token: token } = await waitForSettings(
+    app.dirs,
+    (s) => typeof s.access_token === 'string' && s.access_token !== '',
+  );
   const me = await server.get('/auth/me', token);
   assert.equal(me.username, CASHIER.username);
 });
@@ -152,7 +166,9 @@ test('an unknown address shows "NOT FOUND" under the title bar', async () => {
     history.pushState(null, '', '/nope');
     dispatchEvent(new PopStateEvent('popstate'));
   });
-  await waitFor(() => main.evaluate(() => document.querySelector('main')?.textContent.trim() === 'NOT FOUND'), { what: 'NOT FOUND' });
+  await waitFor(() => main.evaluate(() => document.querySelector('main')?.textContent.trim() === 'NOT FOUND'), {
+    what: 'NOT FOUND',
+  });
   assert.equal(await textOf(main, 'header[data-drag-region] span'), 'Administrador de juegos V0.1.0');
   // Back to the screen manager through the history.
   await main.evaluate(() => history.back());
@@ -170,7 +186,7 @@ test('the minimize button iconifies the main window under the window manager', a
   await waitForScreenManager(main);
 });
 
-test('dragging the title bar\'s free surface moves the main window', async () => {
+test("dragging the title bar's free surface moves the main window", async () => {
   const [id] = xWindows('Norvik Vexal').filter((w) => wmState(w) === 'Normal');
   const before = xGeometry(id);
   // A point of the bar between the title and the buttons.
@@ -237,7 +253,9 @@ test('the console page reported no errors', () => {
 });
 
 test('the close button closes the main window and, with no display open, the app exits with status 0', async () => {
-  await main.evaluate(() => document.querySelector('header[data-drag-region] button[aria-label="Cerrar"]').click()).catch(() => undefined);
+  await main
+    .evaluate(() => document.querySelector('header[data-drag-region] button[aria-label="Cerrar"]').click())
+    .catch(() => undefined);
   const code = await Promise.race([app.exited, sleep(15000).then(() => 'still running')]);
   assert.equal(code, 0);
 });

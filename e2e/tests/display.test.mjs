@@ -44,10 +44,13 @@ async function drawIn(seconds) {
 
 /** Waits for the server to draw a game other than `previousId`, then returns it. */
 async function serverDraws(previousId, timeoutMs = 40_000) {
-  return waitFor(async () => {
-    const g = await newest();
-    return g && g.id !== previousId ? g : null;
-  }, { timeoutMs, intervalMs: 150, what: 'server draw' });
+  return waitFor(
+    async () => {
+      const g = await newest();
+      return g && g.id !== previousId ? g : null;
+    },
+    { timeoutMs, intervalMs: 150, what: 'server draw' },
+  );
 }
 
 /** Samples a display every `everyMs` until `until` returns true for a sample (or the time runs out). */
@@ -91,10 +94,31 @@ test('before any data arrives both displays show the full, empty layout', async 
   for (const page of [win.tv, win.narrow]) {
     const d = await readDisplay(page);
     assert.deepEqual(
-      { countdown: d.countdown, historyTimer: d.historyTimer, progress: d.progress, round: d.round, strip: d.strip, lit: d.lit, amount: d.amount, overlay: d.overlay },
-      { countdown: '00:00', historyTimer: '00:00', progress: '100%', round: '', strip: [], lit: [], amount: '000000', overlay: false },
+      {
+        countdown: d.countdown,
+        historyTimer: d.historyTimer,
+        progress: d.progress,
+        round: d.round,
+        strip: d.strip,
+        lit: d.lit,
+        amount: d.amount,
+        overlay: d.overlay,
+      },
+      {
+        countdown: '00:00',
+        historyTimer: '00:00',
+        progress: '100%',
+        round: '',
+        strip: [],
+        lit: [],
+        amount: '000000',
+        overlay: false,
+      },
     );
-    const dashes = await page.$$eval('[data-testid="payouts"] tbody td', (tds) => tds.filter((td) => td.textContent === '-').length);
+    const dashes = await page.$$eval(
+      '[data-testid="payouts"] tbody td',
+      (tds) => tds.filter((td) => td.textContent === '-').length,
+    );
     assert.equal(dashes, 68);
     // Marks the document, so a reload later on would show.
     await page.evaluate(() => (window.__sameDocument = true));
@@ -112,7 +136,12 @@ test('the narrow window stacks the board and history above the showcase and payo
       const r = (el) => el.getBoundingClientRect();
       const board = r(document.querySelector('[data-number="80"]'));
       const showcase = r(document.querySelector('[data-testid="progress"]'));
-      return { boardBottom: board.bottom, boardRight: board.right, showcaseTop: showcase.top, showcaseLeft: showcase.left };
+      return {
+        boardBottom: board.bottom,
+        boardRight: board.right,
+        showcaseTop: showcase.top,
+        showcaseLeft: showcase.left,
+      };
     });
   const narrow = await box(win.narrow);
   assert.ok(narrow.showcaseTop > narrow.boardBottom, JSON.stringify(narrow));
@@ -176,10 +205,13 @@ test('the countdown runs on the corrected clock', async () => {
     { timeoutMs: 12_000, what: 'countdown on the skewed clock' },
   ).catch(async (e) => {
     const log = await displayLog(win.tv, skewFrom - 3000);
-    throw new Error(`${e.message}; ticks [ms from the change, text, lag on the machine clock]: ${JSON.stringify(log.map((x) => [x.t - skewFrom, x.countdown, lagOf(x, 0).toFixed(2)]))}`);
+    throw new Error(
+      `${e.message}; ticks [ms from the change, text, lag on the machine clock]: ${JSON.stringify(log.map((x) => [x.t - skewFrom, x.countdown, lagOf(x, 0).toFixed(2)]))}`,
+    );
   });
   assert.ok(skewed[0].t - skewFrom < 7500, 'the new offset applied within one refresh');
-  for (const e of skewed) assert.ok(fits(e, SKEW_MS), `countdown ${e.countdown} off by ${lagOf(e, SKEW_MS)} s on the skewed clock`);
+  for (const e of skewed)
+    assert.ok(fits(e, SKEW_MS), `countdown ${e.countdown} off by ${lagOf(e, SKEW_MS)} s on the skewed clock`);
   const backFrom = Date.now();
   sntp.set({ skewMs: 0 });
   await waitFor(
@@ -229,35 +261,52 @@ test('a draw: "00:00", then 2–3 s later the drawn game rolls in one ball per s
     );
     assert.deepEqual(s.stripVisible, drawn.balls.slice(0, k));
     const firstK1 = new Set(drawn.balls.slice(0, k + 1));
-    assert.ok(s.lit.every((n) => firstK1.has(n)), `lit ${s.lit} with ${k} balls in`);
+    assert.ok(
+      s.lit.every((n) => firstK1.has(n)),
+      `lit ${s.lit} with ${k} balls in`,
+    );
     assert.ok(s.lit.length >= k - 1, `only ${s.lit.length} cells lit with ${k} balls in`);
-    assert.ok(s.showcaseVisible.every((n) => firstK1.has(n)) && s.showcaseVisible.length <= 2, `showcase ${s.showcaseVisible}`);
+    assert.ok(
+      s.showcaseVisible.every((n) => firstK1.has(n)) && s.showcaseVisible.length <= 2,
+      `showcase ${s.showcaseVisible}`,
+    );
   }
   const last = run.at(-1);
   // The balls keep coming one per second: judged against the last sample's own time, since a
   // loaded machine may take the last sample earlier than planned.
   const lastSince = (last.t - arrival.t) / 1000;
   const inStrip = last.stripVisible.length;
-  assert.ok(inStrip >= 3 && inStrip >= Math.floor(lastSince) - 2 && inStrip <= Math.min(20, Math.ceil(lastSince) + 2), `after ${lastSince.toFixed(1)} s: ${inStrip} balls`);
+  assert.ok(
+    inStrip >= 3 && inStrip >= Math.floor(lastSince) - 2 && inStrip <= Math.min(20, Math.ceil(lastSince) + 2),
+    `after ${lastSince.toFixed(1)} s: ${inStrip} balls`,
+  );
 
   // A picture while a ball stands alone on the showcase, full size.
   await waitFor(
     async () =>
       win.tv.evaluate(() => {
         const shown = [...document.querySelectorAll('.showcase-ball')].map((b) => getComputedStyle(b));
-        return shown.filter((c) => Number(c.opacity) > 0.05).length === 1 && shown.some((c) => Number(c.opacity) > 0.97);
+        return (
+          shown.filter((c) => Number(c.opacity) > 0.05).length === 1 && shown.some((c) => Number(c.opacity) > 0.97)
+        );
       }),
     { timeoutMs: 6000, intervalMs: 40, what: 'a ball alone on the showcase' },
   );
   await shootBoth('mid-draw');
 
   // Settled: twenty balls side by side, their cells lit, the showcase empty again.
-  await waitFor(async () => (await readDisplay(win.tv)).stripVisible.length === 20, { timeoutMs: 16_000, what: 'all balls in' });
+  await waitFor(async () => (await readDisplay(win.tv)).stripVisible.length === 20, {
+    timeoutMs: 16_000,
+    what: 'all balls in',
+  });
   await sleep(1200);
   for (const page of [win.tv, win.narrow]) {
     const d = await readDisplay(page);
     assert.deepEqual(d.stripVisible, drawn.balls);
-    assert.deepEqual(d.lit, [...drawn.balls].sort((a, b) => a - b));
+    assert.deepEqual(
+      d.lit,
+      [...drawn.balls].sort((a, b) => a - b),
+    );
     assert.deepEqual(d.showcaseVisible, []);
     // The history gained the game drawn before, its balls in ascending order.
     assert.deepEqual(d.history[0], [previous.round, ...[...previous.balls].sort((a, b) => a - b).map(String)]);
@@ -265,9 +314,15 @@ test('a draw: "00:00", then 2–3 s later the drawn game rolls in one ball per s
   // Side by side from the left edge of the ball area, one ball width apart.
   const placed = await win.tv.$$eval('.ball', (bs) => {
     const area = bs[0].parentElement.getBoundingClientRect();
-    return { width: bs[0].getBoundingClientRect().width, lefts: bs.map((b) => b.getBoundingClientRect().left - area.left) };
+    return {
+      width: bs[0].getBoundingClientRect().width,
+      lefts: bs.map((b) => b.getBoundingClientRect().left - area.left),
+    };
   });
-  assert.ok(placed.lefts.every((l, i) => Math.abs(l - i * placed.width) <= 1), `strip positions ${placed.lefts} for balls ${placed.width} px wide`);
+  assert.ok(
+    placed.lefts.every((l, i) => Math.abs(l - i * placed.width) <= 1),
+    `strip positions ${placed.lefts} for balls ${placed.width} px wide`,
+  );
   await shootBoth('after-draw');
 
   // The follow-up refresh picks up the next pending game: the countdown starts again.
@@ -287,11 +342,14 @@ test('a jackpot win is announced over the whole screen about 21 s after the draw
   const record = await server.get(`/api/jackpot/${won.id}/${club.id}`, token);
   assert.notEqual(record.ticketId, '', 'the forced draw won the jackpot');
 
-  const shownAt = await waitFor(async () => (await displayLog(win.tv, Date.parse(won.endedAt))).find((e) => e.overlay)?.t, {
-    timeoutMs: 30_000,
-    intervalMs: 200,
-    what: 'jackpot overlay',
-  });
+  const shownAt = await waitFor(
+    async () => (await displayLog(win.tv, Date.parse(won.endedAt))).find((e) => e.overlay)?.t,
+    {
+      timeoutMs: 30_000,
+      intervalMs: 200,
+      what: 'jackpot overlay',
+    },
+  );
   const after = (shownAt - Date.parse(won.endedAt)) / 1000;
   // About 21 s: the 00:00 tick, 3 s, 18 s, then the requests; a loaded machine adds a few seconds.
   assert.ok(after > 19 && after < 28, `overlay ${after} s after the draw time`);
@@ -301,7 +359,12 @@ test('a jackpot win is announced over the whole screen about 21 s after the draw
       const el = document.querySelector('[data-testid="jackpot-overlay"]');
       const r = el.getBoundingClientRect();
       const top = document.elementFromPoint(window.innerWidth / 2, window.innerHeight / 2);
-      return { text: el.textContent, amount: el.querySelector('[data-testid="jackpot-amount"]').textContent, covers: r.width === window.innerWidth && r.height === window.innerHeight, onTop: el.contains(top) };
+      return {
+        text: el.textContent,
+        amount: el.querySelector('[data-testid="jackpot-amount"]').textContent,
+        covers: r.width === window.innerWidth && r.height === window.innerHeight,
+        onTop: el.contains(top),
+      };
     });
     assert.ok(o.covers && o.onTop, 'the overlay covers the window');
     assert.ok(o.text.includes('ROUND') && o.text.includes('#27356'));
@@ -318,7 +381,10 @@ test('the display rides out a game server outage and recovers without a reload',
   const downAt = Date.now();
   // The overlay still goes away 15 s after it came.
   const shown = (await displayLog(win.tv, downAt - 30_000)).find((e) => e.overlay);
-  const hidden = await waitFor(async () => (await displayLog(win.tv, shown.t)).find((e) => !e.overlay), { timeoutMs: 20_000, what: 'overlay hidden' });
+  const hidden = await waitFor(async () => (await displayLog(win.tv, shown.t)).find((e) => !e.overlay), {
+    timeoutMs: 20_000,
+    what: 'overlay hidden',
+  });
   const up = (hidden.t - shown.t) / 1000;
   assert.ok(up > 14.8 && up < 15.8, `overlay up for ${up} s`);
   await sleep(Math.max(0, OUTAGE_MS - (Date.now() - downAt)));
@@ -341,14 +407,27 @@ test('the display rides out a game server outage and recovers without a reload',
     { timeoutMs: 45_000, intervalMs: 300, what: 'countdown for a new round' },
   );
   // Its draw brings fresh data: the newest game, and the game before it in the history.
-  const fresh = await waitFor(async () => (await games()).find((g) => g.id === counted.id), { timeoutMs: 40_000, intervalMs: 300, what: 'draw of the counted round' });
+  const fresh = await waitFor(async () => (await games()).find((g) => g.id === counted.id), {
+    timeoutMs: 40_000,
+    intervalMs: 300,
+    what: 'draw of the counted round',
+  });
   const previous = (await games())[1];
-  await waitFor(async () => (await readDisplay(win.tv)).round === fresh.round, { timeoutMs: 6000, what: 'new round on the display' });
-  await waitFor(async () => (await readDisplay(win.tv)).history[0]?.[0] === previous.round, { timeoutMs: 10_000, what: 'history refreshed' });
+  await waitFor(async () => (await readDisplay(win.tv)).round === fresh.round, {
+    timeoutMs: 6000,
+    what: 'new round on the display',
+  });
+  await waitFor(async () => (await readDisplay(win.tv)).history[0]?.[0] === previous.round, {
+    timeoutMs: 10_000,
+    what: 'history refreshed',
+  });
   assert.ok(Number(previous.round) >= Number(caughtUp.round));
   for (const page of [win.tv, win.narrow]) {
     assert.equal(await page.evaluate(() => window.__sameDocument === true), true, 'same document, no reload');
-    await waitFor(async () => (await readDisplay(page)).strip.join() === fresh.balls.join(), { timeoutMs: 6000, what: 'the new game on both displays' });
+    await waitFor(async () => (await readDisplay(page)).strip.join() === fresh.balls.join(), {
+      timeoutMs: 6000,
+      what: 'the new game on both displays',
+    });
   }
   await shootBoth('recovered');
 });

@@ -21,7 +21,13 @@ after(async () => {
 });
 
 test('the app rides out the quick faults and the displays come back', async () => {
-  const rows = await runScenarios(rig, SCENARIOS.filter((s) => s.fast));
+  const rows = await runScenarios(
+    rig,
+    SCENARIOS.filter((s) => s.fast),
+  );
   printTable(rows);
-  assert.deepEqual(rows.filter((r) => !r.ok).map((r) => `${r.fault}: ${r.observed}`), []);
+  assert.deepEqual(
+    rows.filter((r) => !r.ok).map((r) => `${r.fault}: ${r.observed}`),
+    [],
+  );
 });

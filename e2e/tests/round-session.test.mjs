@@ -5,7 +5,15 @@ import assert from 'node:assert/strict';
 import { startApp, screenshotDesktop, sleep, waitFor, CONSOLE_URL } from '../harness/app.mjs';
 import { startGameServer } from '../harness/server.mjs';
 import { startSntp } from '../harness/sntp.mjs';
-import { signInThroughForm, startDisplay, displaysByMonitor, isSignedOut, panelHeader, showPanel, clickText } from '../harness/round.mjs';
+import {
+  signInThroughForm,
+  startDisplay,
+  displaysByMonitor,
+  isSignedOut,
+  panelHeader,
+  showPanel,
+  clickText,
+} from '../harness/round.mjs';
 import { DISPLAY_URL, closeDisplay } from '../harness/display.mjs';
 import { storedToken, tokenLeaks } from '../harness/store.mjs';
 
@@ -21,7 +29,10 @@ async function startBoth() {
 }
 
 async function noDisplays() {
-  await waitFor(async () => (await app.pages(DISPLAY_URL)).length === 0, { timeoutMs: 15000, what: 'every display closed' });
+  await waitFor(async () => (await app.pages(DISPLAY_URL)).length === 0, {
+    timeoutMs: 15000,
+    what: 'every display closed',
+  });
 }
 
 before(async () => {
@@ -44,9 +55,15 @@ test('a token expired on the server closes both displays at their next request a
   await startBoth();
   const { expired } = await server.control('expire-tokens');
   assert.ok(expired >= 1);
-  await waitFor(async () => (await app.pages(DISPLAY_URL)).length === 0, { timeoutMs: 60000, what: 'both displays closed by the 401' });
+  await waitFor(async () => (await app.pages(DISPLAY_URL)).length === 0, {
+    timeoutMs: 60000,
+    what: 'both displays closed by the 401',
+  });
   await waitFor(() => isSignedOut(main), { timeoutMs: 10000, what: 'login page after the unauthorized event' });
-  await waitFor(() => storedToken(app.dirs) === null, { timeoutMs: 5000, what: 'the expired token removed from "settings.bin"' });
+  await waitFor(() => storedToken(app.dirs) === null, {
+    timeoutMs: 5000,
+    what: 'the expired token removed from "settings.bin"',
+  });
   assert.equal(app.proc.exitCode, null);
 });
 
@@ -57,7 +74,10 @@ test('"Detener todo" closes both displays and returns both panels to idle', asyn
   await noDisplays();
   for (const n of [1, 2]) {
     await showPanel(main, n);
-    assert.equal(await waitFor(async () => ((await panelHeader(main)) === `pantalla ${n}` ? `pantalla ${n}` : null)), `pantalla ${n}`);
+    assert.equal(
+      await waitFor(async () => ((await panelHeader(main)) === `pantalla ${n}` ? `pantalla ${n}` : null)),
+      `pantalla ${n}`,
+    );
   }
 });
 
@@ -66,7 +86,10 @@ test('signing out closes every display and shows the login page', async () => {
   await main.click('button[aria-label="Cerrar sesión"]');
   await noDisplays();
   assert.ok(await isSignedOut(main));
-  await waitFor(() => storedToken(app.dirs) === null, { timeoutMs: 5000, what: 'the token removed from "settings.bin"' });
+  await waitFor(() => storedToken(app.dirs) === null, {
+    timeoutMs: 5000,
+    what: 'the token removed from "settings.bin"',
+  });
 });
 
 test('closing the main window leaves the displays running; closing the last one ends the process with 0', async () => {

@@ -6,7 +6,14 @@ import assert from 'node:assert/strict';
 import { startApp, screenshotDesktop, sleep, waitFor } from '../harness/app.mjs';
 import { startGameServer } from '../harness/server.mjs';
 import { startSntp } from '../harness/sntp.mjs';
-import { signInThroughForm, startDisplay, displaysByMonitor, watchDisplay, nextEvent, countdownOf } from '../harness/round.mjs';
+import {
+  signInThroughForm,
+  startDisplay,
+  displaysByMonitor,
+  watchDisplay,
+  nextEvent,
+  countdownOf,
+} from '../harness/round.mjs';
 
 // The time server is 2.5 s behind, so the app's offset is +2500 and every display counts
 // down to the draw time 2.5 s late on this machine's clock (and the game server's).
@@ -50,7 +57,12 @@ test('signed in through the form, both monitors show a display full screen', asy
   for (const [k, p] of Object.entries(shows)) {
     geo[k] = await waitFor(
       async () => {
-        const g = await p.evaluate(() => ({ x: window.screenX, y: window.screenY, w: window.innerWidth, h: window.innerHeight }));
+        const g = await p.evaluate(() => ({
+          x: window.screenX,
+          y: window.screenY,
+          w: window.innerWidth,
+          h: window.innerHeight,
+        }));
         return g.w > 1000 ? g : null;
       },
       { what: `${k} display full screen` },
@@ -73,11 +85,16 @@ test('a round on both monitors: countdown to the server draw time, balls, histor
         const shown = await countdownOf(p);
         const [m, s] = shown.split(':').map(Number);
         const due = (drawAt + SKEW_MS - Date.now()) / 1000;
-        if (Math.abs(m * 60 + s - due) > 1.5) throw new Error(`a display shows ${shown} with ${due.toFixed(1)} s to go`);
+        if (Math.abs(m * 60 + s - due) > 1.5)
+          throw new Error(`a display shows ${shown} with ${due.toFixed(1)} s to go`);
       }
       return true;
     },
-    { timeoutMs: 100000, intervalMs: 1000, what: 'both displays counting down to the pending game, on the time server clock' },
+    {
+      timeoutMs: 100000,
+      intervalMs: 1000,
+      what: 'both displays counting down to the pending game, on the time server clock',
+    },
   );
   const before = await server.get('/games', token);
   await server.control('force-jackpot');
@@ -85,7 +102,10 @@ test('a round on both monitors: countdown to the server draw time, balls, histor
   screenshotDesktop('round-countdown');
 
   for (const k of ['left', 'right']) {
-    const zero = await nextEvent(logs[k], 'countdown', (v) => v === '00:00', { since: t0, timeoutMs: drawAt - Date.now() + 10000 });
+    const zero = await nextEvent(logs[k], 'countdown', (v) => v === '00:00', {
+      since: t0,
+      timeoutMs: drawAt - Date.now() + 10000,
+    });
     // Within the last second before the draw on the time server's clock, which is 2.5 s
     // after it on ours; an uncorrected countdown would reach it 2.5 s earlier.
     const late = zero.at - drawAt;
@@ -106,12 +126,21 @@ test('a round on both monitors: countdown to the server draw time, balls, histor
   const nextAt = Date.parse(next.endedAt);
 
   for (const k of ['left', 'right']) {
-    const balls = await nextEvent(logs[k], 'balls', (v) => v === drawn[0].balls.join(','), { since: seen, timeoutMs: 8000 });
+    const balls = await nextEvent(logs[k], 'balls', (v) => v === drawn[0].balls.join(','), {
+      since: seen,
+      timeoutMs: 8000,
+    });
     const after = balls.at - seen;
     assert.ok(after >= 1500 && after <= 4500, `${k}: balls arrived ${after} ms after the draw`);
-    const row = await nextEvent(logs[k], 'firstRow', (v) => v === String(before[0].round), { since: seen, timeoutMs: 8000 });
+    const row = await nextEvent(logs[k], 'firstRow', (v) => v === String(before[0].round), {
+      since: seen,
+      timeoutMs: 8000,
+    });
     assert.ok(row.at - seen < 8000);
-    const round = await nextEvent(logs[k], 'round', (v) => v === String(drawn[0].round), { since: seen, timeoutMs: 8000 });
+    const round = await nextEvent(logs[k], 'round', (v) => v === String(drawn[0].round), {
+      since: seen,
+      timeoutMs: 8000,
+    });
     assert.ok(round.at - seen < 5000);
   }
   // The balls animate one after the other: some are still moving 8 s after the draw.
@@ -129,7 +158,10 @@ test('a round on both monitors: countdown to the server draw time, balls, histor
   const shown = {};
   for (const k of ['left', 'right']) {
     // Follow-up refresh ≈ 21 s after the draw: the next countdown starts and the winner shows.
-    const restart = await nextEvent(logs[k], 'countdown', (v) => v !== '00:00', { since: seen + 1000, timeoutMs: 30000 });
+    const restart = await nextEvent(logs[k], 'countdown', (v) => v !== '00:00', {
+      since: seen + 1000,
+      timeoutMs: 30000,
+    });
     const after = restart.at - seen;
     // 18 s after the post-draw sequence, plus the first tick; room for a busy machine.
     console.log(`${k}: next countdown ${after} ms after the draw on the time server's clock`);
@@ -145,7 +177,10 @@ test('a round on both monitors: countdown to the server draw time, balls, histor
   }
   await sleep(300);
   screenshotDesktop('round-jackpot');
-  const award = await server.get(`/api/jackpot/${pending.id}/${(await server.get('/club/find-club-by-cashier', token)).id}`, token);
+  const award = await server.get(
+    `/api/jackpot/${pending.id}/${(await server.get('/club/find-club-by-cashier', token)).id}`,
+    token,
+  );
   assert.ok(award.ticketId, 'the server recorded a winning ticket');
   for (const [k, p] of Object.entries(shows)) {
     const amount = await p.evaluate(() => document.querySelector('[data-testid="jackpot-amount"]')?.textContent);

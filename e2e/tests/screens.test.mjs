@@ -100,7 +100,10 @@ test('the counter pages through the two monitors', async () => {
 
 test('start opens a frameless full-screen display on monitor 2; the header says "(proyectando)" only once it exists', async () => {
   await chooseGame(main, 'VUZA4ZUV');
-  assert.equal(await main.$eval(`${VISIBLE_PANEL} img[alt="preview game"]`, (i) => i.getAttribute('src')), '/images/keno_variant_one.png');
+  assert.equal(
+    await main.$eval(`${VISIBLE_PANEL} img[alt="preview game"]`, (i) => i.getAttribute('src')),
+    '/images/keno_variant_one.png',
+  );
   // Right after the press the window does not exist yet, so the panel is not projecting.
   const atPress = await main.evaluate(
     (sel) =>
@@ -135,11 +138,16 @@ test('reload replaces the display window with one under a new label and keeps th
   const oldTarget = old.target();
 
   await pressPanelButton(main, 'play');
-  const fresh = await waitFor(async () => (await displays()).find((p) => p.target() !== oldTarget), { what: 'the new display page' });
+  const fresh = await waitFor(async () => (await displays()).find((p) => p.target() !== oldTarget), {
+    what: 'the new display page',
+  });
   await waitFor(async () => !app.browser.targets().includes(oldTarget), { what: 'the old display page to go' });
   await waitForGeometry(fresh, MONITORS[1]);
   assert.equal(await panelHeader(main), 'PANTALLA 2 (PROYECTANDO)');
-  assert.equal(await main.$eval(`${VISIBLE_PANEL} button[aria-label="Juego"] span`, (s) => s.textContent.trim()), 'VUZA4ZUV');
+  assert.equal(
+    await main.$eval(`${VISIBLE_PANEL} button[aria-label="Juego"] span`, (s) => s.textContent.trim()),
+    'VUZA4ZUV',
+  );
   assert.equal(await detenerTodoEnabled(), true);
 
   const after = await labelsFrom(fresh);
@@ -169,11 +177,17 @@ test('clearing the choice while projecting makes reload do nothing while stop st
   await waitFor(async () => (await panelHeader(main)) === 'PANTALLA 2 (PROYECTANDO)', { what: '(proyectando)' });
   const display = await waitFor(async () => (await displays())[0], { what: 'the display page' });
   await chooseGame(main, 'VUZA4ZUV'); // picking the chosen entry again clears the choice
-  await waitFor(() => main.$eval(VISIBLE_PANEL, (s) => !s.querySelector('img[alt="preview game"]')), { what: 'the preview to clear' });
+  await waitFor(() => main.$eval(VISIBLE_PANEL, (s) => !s.querySelector('img[alt="preview game"]')), {
+    what: 'the preview to clear',
+  });
   await pressPanelButton(main, 'play');
   await sleep(1000);
   const open = await displays();
-  assert.deepEqual(open.map((p) => p.target()), [display.target()], 'reload without a game opens nothing and closes nothing');
+  assert.deepEqual(
+    open.map((p) => p.target()),
+    [display.target()],
+    'reload without a game opens nothing and closes nothing',
+  );
   assert.equal(await panelHeader(main), 'PANTALLA 2 (PROYECTANDO)');
 
   await pressPanelButton(main, 'delete');
@@ -189,10 +203,13 @@ test('two quick presses on start open two windows on the monitor and "Detener to
     b.click();
     b.click();
   }, VISIBLE_PANEL);
-  const pages = await waitFor(async () => {
-    const p = await displays();
-    return p.length === 2 ? p : null;
-  }, { what: 'two display windows' });
+  const pages = await waitFor(
+    async () => {
+      const p = await displays();
+      return p.length === 2 ? p : null;
+    },
+    { what: 'two display windows' },
+  );
   for (const p of pages) await waitForGeometry(p, MONITORS[1]);
   await waitFor(async () => (await panelHeader(main)) === 'PANTALLA 2 (PROYECTANDO)', { what: '(proyectando)' });
   const listed = await labelsFrom(pages[0]);
@@ -207,10 +224,13 @@ test('two quick presses on start open two windows on the monitor and "Detener to
 test('"Identificar pantallas" shows each monitor\'s number full screen on it for 5 seconds', async () => {
   const pressed = Date.now();
   await clickButton(main, 'Identificar pantallas');
-  const pages = await waitFor(async () => {
-    const p = await identifications();
-    return p.length === 2 ? p : null;
-  }, { what: 'two identification windows' });
+  const pages = await waitFor(
+    async () => {
+      const p = await identifications();
+      return p.length === 2 ? p : null;
+    },
+    { what: 'two identification windows' },
+  );
   // Pressing again while they are open opens no further windows.
   await clickButton(main, 'Identificar pantallas');
   const seen = [];
@@ -232,12 +252,15 @@ test('"Identificar pantallas" shows each monitor\'s number full screen on it for
   }
   assert.equal((await identifications()).length, 2);
 
-  await waitFor(async () => (await identifications()).length === 0, { timeoutMs: 8000, what: 'identification windows closed' });
+  await waitFor(async () => (await identifications()).length === 0, {
+    timeoutMs: 8000,
+    what: 'identification windows closed',
+  });
   const lived = Date.now() - pressed;
   assert.ok(lived >= 4500, `closed after ${lived} ms`);
 });
 
-test('the screen manager picture is kept: a chosen game\'s preview stays on its panel, loaded and drawn, while the carousel pages away and back', async () => {
+test("the screen manager picture is kept: a chosen game's preview stays on its panel, loaded and drawn, while the carousel pages away and back", async () => {
   const PREVIEW = `${VISIBLE_PANEL} img[alt="preview game"]`;
   /** The visible panel's preview: its address, whether it loaded, and where it is (inside its edges); null when none. */
   const preview = () =>
@@ -256,10 +279,13 @@ test('the screen manager picture is kept: a chosen game\'s preview stays on its 
 
   assert.equal(await panelHeader(main), 'PANTALLA 2');
   await chooseGame(main, 'VUZA4ZUV');
-  const chosen = await waitFor(async () => {
-    const p = await preview();
-    return p?.loaded ? p : null;
-  }, { what: 'the preview picture loaded' });
+  const chosen = await waitFor(
+    async () => {
+      const p = await preview();
+      return p?.loaded ? p : null;
+    },
+    { what: 'the preview picture loaded' },
+  );
   assert.equal(chosen.src, '/images/keno_variant_one.png');
   assert.ok(chosen.box.w > 50 && chosen.box.h > 50, `preview drawn at ${JSON.stringify(chosen.box)}`);
   const first = await shootPage(main, 'screen-manager');
@@ -273,7 +299,10 @@ test('the screen manager picture is kept: a chosen game\'s preview stays on its 
   assert.equal(await panelHeader(main), 'PANTALLA 2');
   assert.deepEqual(await preview(), chosen, 'panel 2 shows the same preview again');
   const again = await shootPage(main, 'screen-manager-paged');
-  assert.ok(region(again, chosen.box).equals(region(first, chosen.box)), 'the preview shows the same pixels after paging');
+  assert.ok(
+    region(again, chosen.box).equals(region(first, chosen.box)),
+    'the preview shows the same pixels after paging',
+  );
 
   // Picking the chosen entry again clears the choice, as the next test expects.
   await chooseGame(main, 'VUZA4ZUV');
@@ -288,7 +317,10 @@ test('a display window answered 401 closes itself and the console returns to the
   await server.control('expire-tokens');
   // The display asks the server again when it becomes visible; its own 401 handling does the rest.
   await display.evaluate(() => document.dispatchEvent(new Event('visibilitychange'))).catch(() => undefined);
-  await waitFor(async () => (await displays()).length === 0, { timeoutMs: 40000, what: 'the display window to close itself' });
+  await waitFor(async () => (await displays()).length === 0, {
+    timeoutMs: 40000,
+    what: 'the display window to close itself',
+  });
   await waitForLogin(main, 10000);
 });
 
@@ -302,22 +334,32 @@ test('signed in again, each panel projects on its own monitor, paging keeps both
     if (n === 2) await clickButton(main, 'next');
     await chooseGame(main, 'VUZA4ZUV');
     await pressPanelButton(main, 'reset');
-    await waitFor(async () => (await panelHeader(main)) === `PANTALLA ${n} (PROYECTANDO)`, { what: `panel ${n} projecting` });
+    await waitFor(async () => (await panelHeader(main)) === `PANTALLA ${n} (PROYECTANDO)`, {
+      what: `panel ${n} projecting`,
+    });
   }
-  const pages = await waitFor(async () => {
-    const p = await displays();
-    return p.length === 2 ? p : null;
-  }, { what: 'two display windows' });
+  const pages = await waitFor(
+    async () => {
+      const p = await displays();
+      return p.length === 2 ? p : null;
+    },
+    { what: 'two display windows' },
+  );
   const placed = [];
   for (const p of pages) placed.push(await geometry(p));
   placed.sort((a, b) => a.x - b.x);
-  assert.deepEqual(placed, MONITORS.map(({ x, y, w, h }) => ({ x, y, w, h })));
+  assert.deepEqual(
+    placed,
+    MONITORS.map(({ x, y, w, h }) => ({ x, y, w, h })),
+  );
 
   await clickButton(main, 'prev');
   assert.equal(await panelHeader(main), 'PANTALLA 1 (PROYECTANDO)');
   assert.equal((await displays()).length, 2, 'paging leaves both windows open');
 
-  await main.evaluate(() => document.querySelector('header[data-drag-region] button[aria-label="Cerrar sesión"]').click());
+  await main.evaluate(() =>
+    document.querySelector('header[data-drag-region] button[aria-label="Cerrar sesión"]').click(),
+  );
   await waitForLogin(main);
   await waitFor(async () => (await displays()).length === 0, { what: 'every display window closed' });
 });

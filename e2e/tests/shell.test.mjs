@@ -30,13 +30,25 @@ test('main window lists two monitors in physical pixels', async () => {
 });
 
 test('a labelled full-screen window opens on the second monitor and a second one under the same label is refused', async () => {
-  const options = { label: DISPLAY_LABEL, url: PAGE, ...MONITORS[1], decorations: false, fullscreen: true, focus: true };
+  const options = {
+    label: DISPLAY_LABEL,
+    url: PAGE,
+    ...MONITORS[1],
+    decorations: false,
+    fullscreen: true,
+    focus: true,
+  };
   const first = await hostInvoke(main, 'plugin:webview|create_webview_window', { options });
   assert.equal(first.ok, true, JSON.stringify(first.value));
   const display = await app.page(/monitor\.html\?index=2$/);
   const geo = await waitFor(
     async () => {
-      const g = await display.evaluate(() => ({ x: window.screenX, y: window.screenY, w: window.innerWidth, h: window.innerHeight }));
+      const g = await display.evaluate(() => ({
+        x: window.screenX,
+        y: window.screenY,
+        w: window.innerWidth,
+        h: window.innerHeight,
+      }));
       return g.w === 1280 && g.h === 1024 ? g : null;
     },
     { what: 'full-screen geometry on monitor 2' },
@@ -67,10 +79,19 @@ test('a broadcast from the display window reaches a listener in the main window'
   const display = await app.page(/monitor\.html\?index=2$/);
   const l = await hostInvoke(main, 'plugin:event|listen', { event: 'norvik:unauthorized', target: null, handler: 77 });
   assert.equal(l.ok, true);
-  const e = await hostInvoke(display, 'plugin:event|emit', { event: 'norvik:unauthorized', payload: { error: 'Sesión expirada o acceso denegado' } });
+  const e = await hostInvoke(display, 'plugin:event|emit', {
+    event: 'norvik:unauthorized',
+    payload: { error: 'Sesión expirada o acceso denegado' },
+  });
   assert.equal(e.ok, true);
-  const got = await waitFor(async () => (await hostEvents(main)).find((x) => x.handler === 77), { what: 'event delivery' });
-  assert.deepEqual(got, { handler: 77, name: 'norvik:unauthorized', payload: { error: 'Sesión expirada o acceso denegado' } });
+  const got = await waitFor(async () => (await hostEvents(main)).find((x) => x.handler === 77), {
+    what: 'event delivery',
+  });
+  assert.deepEqual(got, {
+    handler: 77,
+    name: 'norvik:unauthorized',
+    payload: { error: 'Sesión expirada o acceso denegado' },
+  });
 });
 
 test('a display window whose renderer crashes gets its page back', async () => {
@@ -82,7 +103,9 @@ test('a display window whose renderer crashes gets its page back', async () => {
     async () => {
       const p = await app.page(/monitor\.html\?index=2$/, 2000).catch(() => null);
       if (!p) return null;
-      const text = await p.evaluate(() => (document.body.dataset.marker ? null : document.body.textContent)).catch(() => null);
+      const text = await p
+        .evaluate(() => (document.body.dataset.marker ? null : document.body.textContent))
+        .catch(() => null);
       return text;
     },
     { timeoutMs: 20000, what: 'reloaded page after renderer crash' },
