@@ -12,7 +12,8 @@
 namespace {
 constexpr const char* kPage =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>bare</title></head>"
-    "<body style=\"background:#111;color:#eee;font:24px sans-serif\"><h1>Bare page</h1></body></html>";
+    "<body style=\"background:#111;color:#eee;font:24px sans-serif\"><h1>Bare "
+    "page</h1></body></html>";
 }
 
 int main(int argc, char** argv) {

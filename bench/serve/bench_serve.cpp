@@ -32,15 +32,18 @@ int main(int argc, char** argv) {
             const auto start = std::chrono::steady_clock::now();
             last = vexal::assets::serve(table, url, origin);
             const auto end = std::chrono::steady_clock::now();
-            if (r >= 5) us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+            if (r >= 5)
+                us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
         }
         std::sort(us.begin(), us.end());
         const double median = us[us.size() / 2];
         const double p90 = us[std::min(us.size() - 1, us.size() * 9 / 10)];
         totalMedian += median;
-        std::printf("%-52s %10lld %10zu %10.1f %10.1f  %s\n", qPrintable(key), (long long)last.body.size(),
-                    entry.size, median, p90, qPrintable(last.contentType));
+        std::printf("%-52s %10lld %10zu %10.1f %10.1f  %s\n", qPrintable(key),
+                    (long long)last.body.size(), entry.size, median, p90,
+                    qPrintable(last.contentType));
     }
-    std::printf("%zu files, %d runs each; sum of medians %.1f µs\n", table.size(), runs, totalMedian);
+    std::printf("%zu files, %d runs each; sum of medians %.1f µs\n", table.size(), runs,
+                totalMedian);
     return 0;
 }

@@ -21,23 +21,24 @@ std::string new_token();
 std::string token_digest(std::string_view token);
 
 class AuthService {
- public:
-  AuthService(Store& store, Millis token_ttl_ms) : store_(store), ttl_ms_(token_ttl_ms) {}
+public:
+    AuthService(Store& store, Millis token_ttl_ms) : store_(store), ttl_ms_(token_ttl_ms) {}
 
-  // A fresh token for good credentials, nothing otherwise (unknown user or wrong password).
-  std::optional<std::string> login(const std::string& username, std::string_view password, Millis now);
+    // A fresh token for good credentials, nothing otherwise (unknown user or wrong password).
+    std::optional<std::string> login(const std::string& username, std::string_view password,
+                                     Millis now);
 
-  // The user behind a valid, unexpired token.
-  std::optional<User> authenticate(std::string_view token, Millis now);
+    // The user behind a valid, unexpired token.
+    std::optional<User> authenticate(std::string_view token, Millis now);
 
-  // Ends every token's life now; returns how many were live.
-  int expire_all(Millis now);
+    // Ends every token's life now; returns how many were live.
+    int expire_all(Millis now);
 
-  Millis token_ttl_ms() const { return ttl_ms_; }
+    Millis token_ttl_ms() const { return ttl_ms_; }
 
- private:
-  Store& store_;
-  Millis ttl_ms_;
+private:
+    Store& store_;
+    Millis ttl_ms_;
 };
 
 }  // namespace vexal::gs

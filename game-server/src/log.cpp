@@ -14,18 +14,19 @@ std::atomic<bool> g_quiet{false};
 std::mutex g_mutex;
 
 void write_line(std::string_view level, std::string_view message) {
-  const std::string stamp = format_iso8601(now_ms());
-  std::lock_guard lock(g_mutex);
-  std::fprintf(stderr, "%s [game-server] %.*s%.*s\n", stamp.c_str(), static_cast<int>(level.size()), level.data(),
-               static_cast<int>(message.size()), message.data());
-  std::fflush(stderr);
+    const std::string stamp = format_iso8601(now_ms());
+    std::lock_guard lock(g_mutex);
+    std::fprintf(stderr, "%s [game-server] %.*s%.*s\n", stamp.c_str(),
+                 static_cast<int>(level.size()), level.data(), static_cast<int>(message.size()),
+                 message.data());
+    std::fflush(stderr);
 }
 }  // namespace
 
 void set_log_quiet(bool quiet) { g_quiet = quiet; }
 
 void log_info(std::string_view message) {
-  if (!g_quiet) write_line("", message);
+    if (!g_quiet) write_line("", message);
 }
 
 void log_error(std::string_view message) { write_line("error: ", message); }

@@ -10,28 +10,28 @@
 namespace vexal::gs {
 
 struct CashierCredentials {
-  std::string username;
-  std::string password;
+    std::string username;
+    std::string password;
 };
 
 struct Options {
-  std::string host = "127.0.0.1";
-  int port = 3000;                                  // 0: any free port
-  std::string data_dir;                             // empty: default_data_dir()
-  int round_seconds = 240;
-  double jackpot_chance = 0.05;                     // per drawn round, once the jackpot reached its min
-  std::int64_t jackpot_step = 2500;                 // jackpot growth per drawn round
-  std::int64_t token_ttl_seconds = 86400;
-  std::optional<CashierCredentials> cashier;        // replaces the stored cashier account
-  bool test_controls = false;
-  bool quiet = false;
-  int threads = 32;                                 // HTTP worker threads
+    std::string host = "127.0.0.1";
+    int port = 3000;       // 0: any free port
+    std::string data_dir;  // empty: default_data_dir()
+    int round_seconds = 240;
+    double jackpot_chance = 0.05;      // per drawn round, once the jackpot reached its min
+    std::int64_t jackpot_step = 2500;  // jackpot growth per drawn round
+    std::int64_t token_ttl_seconds = 86400;
+    std::optional<CashierCredentials> cashier;  // replaces the stored cashier account
+    bool test_controls = false;
+    bool quiet = false;
+    int threads = 32;  // HTTP worker threads
 };
 
 struct ParsedArgs {
-  enum class Kind { Run, Help, Version, Error } kind = Kind::Run;
-  Options options;
-  std::string error;  // for Kind::Error
+    enum class Kind { Run, Help, Version, Error } kind = Kind::Run;
+    Options options;
+    std::string error;  // for Kind::Error
 };
 
 // Parses the arguments after the program name. Accepts "--flag value" and "--flag=value".

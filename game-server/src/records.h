@@ -14,60 +14,60 @@ inline constexpr const char* kStatusPending = "PENDING";
 inline constexpr const char* kStatusFinished = "FINISHED";
 
 struct Game {
-  std::string id;
-  std::string name = kGameName;
-  std::string status = kStatusPending;
-  std::vector<int> balls;  // draw order; empty while pending
-  std::int64_t round = 0;  // served as text
-  Millis started_at = 0;
-  Millis ended_at = 0;     // the draw time
+    std::string id;
+    std::string name = kGameName;
+    std::string status = kStatusPending;
+    std::vector<int> balls;  // draw order; empty while pending
+    std::int64_t round = 0;  // served as text
+    Millis started_at = 0;
+    Millis ended_at = 0;  // the draw time
 };
 
 struct Demography {
-  std::string name;
-  std::string address;
-  std::string time_zone;
+    std::string name;
+    std::string address;
+    std::string time_zone;
 };
 
 struct ClubConfiguration {
-  std::int64_t value_initial = 500;
-  bool reset_always = false;
-  bool divide = false;
-  std::int64_t min = 500;
-  std::int64_t max = 200000;
-  std::string money = "COP";
-  std::vector<std::int64_t> values{500, 1000, 2000, 5000, 10000, 100000};
+    std::int64_t value_initial = 500;
+    bool reset_always = false;
+    bool divide = false;
+    std::int64_t min = 500;
+    std::int64_t max = 200000;
+    std::string money = "COP";
+    std::vector<std::int64_t> values{500, 1000, 2000, 5000, 10000, 100000};
 };
 
 struct Club {
-  std::string id;
-  std::string name;
-  Demography demography;
-  ClubConfiguration configuration;
-  std::int64_t jackpot_min = 50000;
-  std::int64_t jackpot_max = 250000;
-  std::int64_t jackpot_value = 500;
-  std::string money = "COP";
+    std::string id;
+    std::string name;
+    Demography demography;
+    ClubConfiguration configuration;
+    std::int64_t jackpot_min = 50000;
+    std::int64_t jackpot_max = 250000;
+    std::int64_t jackpot_value = 500;
+    std::string money = "COP";
 };
 
 struct JackpotAward {
-  std::string id;
-  std::string game_id;
-  std::string game;      // the game's name
-  std::string club_id;
-  std::int64_t amount = 0;
-  std::string cupon;
-  std::string ticket_id;
-  Millis created_at = 0;
+    std::string id;
+    std::string game_id;
+    std::string game;  // the game's name
+    std::string club_id;
+    std::int64_t amount = 0;
+    std::string cupon;
+    std::string ticket_id;
+    Millis created_at = 0;
 };
 
 // A user as served by /auth/me: never carries the password hash.
 struct User {
-  std::string id;
-  std::string username;
-  std::string name;
-  std::string role = "CASHIER";
-  std::string club_id;
+    std::string id;
+    std::string username;
+    std::string name;
+    std::string role = "CASHIER";
+    std::string club_id;
 };
 
 }  // namespace vexal::gs

@@ -22,101 +22,111 @@ using AuthedHandler = std::function<void(const Req&, Res&, const User&)>;
 
 // Wraps a handler so that it runs only for a valid bearer token; 401 otherwise.
 httplib::Server::Handler authed(ApiContext& ctx, AuthedHandler handler) {
-  return [&ctx, handler = std::move(handler)](const Req& req, Res& res) {
-    const auto token = bearer_token(req.get_header_value("Authorization"));
-    if (!token) {
-      send_error(res, 401, "Falta el token de acceso");
-      return;
-    }
-    const auto user = ctx.auth.authenticate(*token, ctx.clock());
-    if (!user) {
-      send_error(res, 401, "Sesión expirada o token inválido");
-      return;
-    }
-    handler(req, res, *user);
-  };
+    return [&ctx, handler = std::move(handler)](const Req& req, Res& res) {
+        const auto token = bearer_token(req.get_header_value("Authorization"));
+        if (!token) {
+            send_error(res, 401, "Falta el token de acceso");
+            return;
+        }
+        const auto user = ctx.auth.authenticate(*token, ctx.clock());
+        if (!user) {
+            send_error(res, 401, "Sesión expirada o token inválido");
+            return;
+        }
+        handler(req, res, *user);
+    };
 }
 
 void login(ApiContext& ctx, const Req& req, Res& res) {
-  const json body = json::parse(req.body, nullptr, false);
-  if (body.is_discarded() || !body.is_object() || !body.contains("username") || !body.contains("password") ||
-      !body["username"].is_string() || !body["password"].is_string()) {
-    send_error(res, 400, "Se requieren username y password");
-    return;
-  }
-  const auto token =
-      ctx.auth.login(body["username"].get<std::string>(), body["password"].get<std::string>(), ctx.clock());
-  if (!token) {
-    send_error(res, 401, "Credenciales inválidas");
-    return;
-  }
-  send_json(res, 200,
-            json{{"access_token", *token}, {"token_type", "Bearer"}, {"expires_in", ctx.auth.token_ttl_ms() / 1000}});
+    const json body = json::parse(req.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object() || !body.contains("username") ||
+        !body.contains("password") || !body["username"].is_string() ||
+        !body["password"].is_string()) {
+        send_error(res, 400, "Se requieren username y password");
+        return;
+    }
+    const auto token = ctx.auth.login(body["username"].get<std::string>(),
+                                      body["password"].get<std::string>(), ctx.clock());
+    if (!token) {
+        send_error(res, 401, "Credenciales inválidas");
+        return;
+    }
+    send_json(res, 200,
+              json{{"access_token", *token},
+                   {"token_type", "Bearer"},
+                   {"expires_in", ctx.auth.token_ttl_ms() / 1000}});
 }
 
 int games_limit(const Req& req) {
-  if (!req.has_param("limit")) return kDefaultGamesLimit;
-  const std::string v = req.get_param_value("limit");
-  int n = 0;
-  const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-  if (ec != std::errc{} || ptr != v.data() + v.size() || n < 1) return kDefaultGamesLimit;
-  return std::min(n, kMaxGamesLimit);
+    if (!req.has_param("limit")) return kDefaultGamesLimit;
+    const std::string v = req.get_param_value("limit");
+    int n = 0;
+    const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc{} || ptr != v.data() + v.size() || n < 1) return kDefaultGamesLimit;
+    return std::min(n, kMaxGamesLimit);
 }
 
 }  // namespace
 
 void register_api_routes(httplib::Server& server, ApiContext& ctx) {
-  server.Post("/auth/login", [&ctx](const Req& req, Res& res) { login(ctx, req, res); });
+    server.Post("/auth/login", [&ctx](const Req& req, Res& res) { login(ctx, req, res); });
 
-  server.Get("/auth/me", authed(ctx, [](const Req&, Res& res, const User& user) { send_json(res, 200, user_json(user)); }));
+    server.Get("/auth/me", authed(ctx, [](const Req&, Res& res, const User& user) {
+                   send_json(res, 200, user_json(user));
+               }));
 
-  server.Get("/games/get_game_pending", authed(ctx, [&ctx](const Req&, Res& res, const User&) {
-               auto pending = ctx.store.read([](Tx& tx) { return tx.pending_game(); });
-               if (!pending) pending = ctx.rounds.ensure_pending(ctx.clock());
-               send_json(res, 200, game_json(*pending));
-             }));
+    server.Get("/games/get_game_pending", authed(ctx, [&ctx](const Req&, Res& res, const User&) {
+                   auto pending = ctx.store.read([](Tx& tx) { return tx.pending_game(); });
+                   if (!pending) pending = ctx.rounds.ensure_pending(ctx.clock());
+                   send_json(res, 200, game_json(*pending));
+               }));
 
-  server.Get("/games", authed(ctx, [&ctx](const Req& req, Res& res, const User&) {
-               const int limit = games_limit(req);
-               const auto games = ctx.store.read([&](Tx& tx) { return tx.drawn_games(limit); });
-               json list = json::array();
-               for (const auto& g : games) list.push_back(game_json(g));
-               send_json(res, 200, list);
-             }));
+    server.Get("/games", authed(ctx, [&ctx](const Req& req, Res& res, const User&) {
+                   const int limit = games_limit(req);
+                   const auto games = ctx.store.read([&](Tx& tx) { return tx.drawn_games(limit); });
+                   json list = json::array();
+                   for (const auto& g : games) list.push_back(game_json(g));
+                   send_json(res, 200, list);
+               }));
 
-  server.Get(R"(/games/get_game_by_id/([^/]+))", authed(ctx, [&ctx](const Req& req, Res& res, const User&) {
-               const std::string id = req.matches[1];
-               const auto game = ctx.store.read([&](Tx& tx) { return tx.game_by_id(id); });
-               if (!game) {
-                 send_error(res, 404, "Juego no encontrado");
-                 return;
-               }
-               send_json(res, 200, game_json(*game));
-             }));
+    server.Get(R"(/games/get_game_by_id/([^/]+))",
+               authed(ctx, [&ctx](const Req& req, Res& res, const User&) {
+                   const std::string id = req.matches[1];
+                   const auto game = ctx.store.read([&](Tx& tx) { return tx.game_by_id(id); });
+                   if (!game) {
+                       send_error(res, 404, "Juego no encontrado");
+                       return;
+                   }
+                   send_json(res, 200, game_json(*game));
+               }));
 
-  server.Get("/club/find-club-by-cashier", authed(ctx, [&ctx](const Req&, Res& res, const User& user) {
-               const auto club = ctx.store.read([&](Tx& tx) { return tx.club_by_id(user.club_id); });
-               if (!club) {
-                 send_error(res, 404, "El cajero no tiene club");
-                 return;
-               }
-               send_json(res, 200, club_json(*club));
-             }));
+    server.Get(
+        "/club/find-club-by-cashier", authed(ctx, [&ctx](const Req&, Res& res, const User& user) {
+            const auto club = ctx.store.read([&](Tx& tx) { return tx.club_by_id(user.club_id); });
+            if (!club) {
+                send_error(res, 404, "El cajero no tiene club");
+                return;
+            }
+            send_json(res, 200, club_json(*club));
+        }));
 
-  server.Get(R"(/api/jackpot/([^/]+)/([^/]+))", authed(ctx, [&ctx](const Req& req, Res& res, const User&) {
-               const std::string game_id = req.matches[1];
-               const std::string club_id = req.matches[2];
-               const auto [award, game] = ctx.store.read([&](Tx& tx) {
-                 return std::make_pair(tx.award_for(game_id, club_id), tx.game_by_id(game_id));
-               });
-               if (award) {
-                 send_json(res, 200, award_json(*award));
-                 return;
-               }
-               // No winner: a record with every field and an empty ticketId. Its createdAt is
-               // the game's draw time, so that asking again answers the same record.
-               send_json(res, 200, no_award_json(game_id, club_id, game ? game->ended_at : ctx.clock()));
-             }));
+    server.Get(R"(/api/jackpot/([^/]+)/([^/]+))",
+               authed(ctx, [&ctx](const Req& req, Res& res, const User&) {
+                   const std::string game_id = req.matches[1];
+                   const std::string club_id = req.matches[2];
+                   const auto [award, game] = ctx.store.read([&](Tx& tx) {
+                       return std::make_pair(tx.award_for(game_id, club_id),
+                                             tx.game_by_id(game_id));
+                   });
+                   if (award) {
+                       send_json(res, 200, award_json(*award));
+                       return;
+                   }
+                   // No winner: a record with every field and an empty ticketId. Its createdAt is
+                   // the game's draw time, so that asking again answers the same record.
+                   send_json(res, 200,
+                             no_award_json(game_id, club_id, game ? game->ended_at : ctx.clock()));
+               }));
 }
 
 }  // namespace vexal::gs

@@ -12,10 +12,10 @@
 namespace vexal::gs {
 
 struct ApiContext {
-  Store& store;
-  AuthService& auth;
-  RoundService& rounds;
-  std::function<Millis()> clock;
+    Store& store;
+    AuthService& auth;
+    RoundService& rounds;
+    std::function<Millis()> clock;
 };
 
 // POST /auth/login, GET /auth/me, GET /games/get_game_pending, GET /games,

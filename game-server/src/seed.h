@@ -17,9 +17,9 @@ inline constexpr const char* kDefaultCashierPassword = "vexal-demo";
 Club demo_club(std::string id);
 
 struct SeedResult {
-  std::string cashier_username;
-  bool cashier_created = false;      // a fresh store got its cashier
-  bool credentials_changed = false;  // --cashier replaced the stored credentials (tokens revoked)
+    std::string cashier_username;
+    bool cashier_created = false;      // a fresh store got its cashier
+    bool credentials_changed = false;  // --cashier replaced the stored credentials (tokens revoked)
 };
 
 // Adds the demo club and the cashier when missing; with `cashier` given, makes those the

@@ -12,8 +12,8 @@
 #include "http_util.h"
 #include "ids.h"
 #include "log.h"
-#include "routes.h"
 #include "rounds.h"
+#include "routes.h"
 #include "scheduler.h"
 #include "seed.h"
 #include "store.h"
@@ -28,141 +28,153 @@ constexpr std::size_t kKeepAliveMaxRequests = 1000;
 constexpr std::size_t kMaxPayloadBytes = 64 * 1024;
 
 void log_draw(const DrawReport& r) {
-  std::ostringstream s;
-  s << "round " << r.drawn.round << " drawn (due " << format_iso8601(r.drawn.ended_at) << "):";
-  for (int b : r.drawn.balls) s << ' ' << b;
-  if (r.skipped_slots > 0) s << "; " << r.skipped_slots << " missed round slot(s) skipped";
-  for (const auto& a : r.awards) s << "; jackpot " << a.amount << " won at club " << a.club_id << " by coupon #" << a.cupon;
-  s << "; next round " << r.next.round << " at " << format_iso8601(r.next.ended_at);
-  log_info(s.str());
+    std::ostringstream s;
+    s << "round " << r.drawn.round << " drawn (due " << format_iso8601(r.drawn.ended_at) << "):";
+    for (int b : r.drawn.balls) s << ' ' << b;
+    if (r.skipped_slots > 0) s << "; " << r.skipped_slots << " missed round slot(s) skipped";
+    for (const auto& a : r.awards)
+        s << "; jackpot " << a.amount << " won at club " << a.club_id << " by coupon #" << a.cupon;
+    s << "; next round " << r.next.round << " at " << format_iso8601(r.next.ended_at);
+    log_info(s.str());
 }
 
 }  // namespace
 
 GameServer::GameServer(Options options) : options_(std::move(options)) {
-  if (options_.data_dir.empty()) options_.data_dir = default_data_dir();
+    if (options_.data_dir.empty()) options_.data_dir = default_data_dir();
 }
 
 GameServer::~GameServer() { stop(); }
 
 std::filesystem::path GameServer::data_file() const {
-  return std::filesystem::path(options_.data_dir) / kDataFileName;
+    return std::filesystem::path(options_.data_dir) / kDataFileName;
 }
 
 void GameServer::start() {
-  if (running_) return;
-  set_log_quiet(options_.quiet);
-  ensure_sodium();
+    if (running_) return;
+    set_log_quiet(options_.quiet);
+    ensure_sodium();
 
-  std::error_code ec;
-  const bool created = std::filesystem::create_directories(options_.data_dir, ec);
-  if (ec) throw std::runtime_error("cannot create the data folder " + options_.data_dir + ": " + ec.message());
-  if (created)  // it holds the password hash: owner only
-    std::filesystem::permissions(options_.data_dir, std::filesystem::perms::owner_all, ec);
-  store_ = std::make_unique<Store>(data_file());
+    std::error_code ec;
+    const bool created = std::filesystem::create_directories(options_.data_dir, ec);
+    if (ec)
+        throw std::runtime_error("cannot create the data folder " + options_.data_dir + ": " +
+                                 ec.message());
+    if (created)  // it holds the password hash: owner only
+        std::filesystem::permissions(options_.data_dir, std::filesystem::perms::owner_all, ec);
+    store_ = std::make_unique<Store>(data_file());
 
-  const SeedResult seed = seed_store(*store_, options_.cashier);
-  if (seed.cashier_created) log_info("seeded the cashier account \"" + seed.cashier_username + "\"");
-  if (seed.credentials_changed)
-    log_info("cashier credentials set to user \"" + seed.cashier_username + "\" (earlier tokens revoked)");
+    const SeedResult seed = seed_store(*store_, options_.cashier);
+    if (seed.cashier_created)
+        log_info("seeded the cashier account \"" + seed.cashier_username + "\"");
+    if (seed.credentials_changed)
+        log_info("cashier credentials set to user \"" + seed.cashier_username +
+                 "\" (earlier tokens revoked)");
 
-  auth_ = std::make_unique<AuthService>(*store_, options_.token_ttl_seconds * 1000);
-  RoundSettings settings;
-  settings.round_ms = static_cast<Millis>(options_.round_seconds) * 1000;
-  settings.jackpot_chance = options_.jackpot_chance;
-  settings.jackpot_step = options_.jackpot_step;
-  rounds_ = std::make_unique<RoundService>(*store_, settings, crypto_uniform_source(), random_unit);
+    auth_ = std::make_unique<AuthService>(*store_, options_.token_ttl_seconds * 1000);
+    RoundSettings settings;
+    settings.round_ms = static_cast<Millis>(options_.round_seconds) * 1000;
+    settings.jackpot_chance = options_.jackpot_chance;
+    settings.jackpot_step = options_.jackpot_step;
+    rounds_ =
+        std::make_unique<RoundService>(*store_, settings, crypto_uniform_source(), random_unit);
 
-  // Catch up before answering anyone: a pending game left in the past is drawn now.
-  rounds_->ensure_pending(now_ms());
-  while (auto report = rounds_->draw_if_due(now_ms())) log_draw(*report);
+    // Catch up before answering anyone: a pending game left in the past is drawn now.
+    rounds_->ensure_pending(now_ms());
+    while (auto report = rounds_->draw_if_due(now_ms())) log_draw(*report);
 
-  scheduler_ = std::make_unique<Scheduler>(*rounds_, log_draw);
-  faults_ = std::make_unique<FaultInjector>();
+    scheduler_ = std::make_unique<Scheduler>(*rounds_, log_draw);
+    faults_ = std::make_unique<FaultInjector>();
 
-  http_ = std::make_unique<httplib::Server>();
-  const int threads = options_.threads;
-  http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-  http_->set_keep_alive_timeout(kKeepAliveSeconds);
-  http_->set_keep_alive_max_count(kKeepAliveMaxRequests);
-  http_->set_payload_max_length(kMaxPayloadBytes);
-  // Headers and body go out in separate writes: without TCP_NODELAY, Nagle's algorithm and
-  // the client's delayed ACK hold every keep-alive answer back by ~40 ms.
-  http_->set_tcp_nodelay(true);
-  // httplib's default sets SO_REUSEPORT, which lets a second server share a taken port
-  // silently. SO_REUSEADDR alone allows a quick restart but makes a taken port an error.
-  http_->set_socket_options([](int sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
+    http_ = std::make_unique<httplib::Server>();
+    const int threads = options_.threads;
+    http_->new_task_queue = [threads] {
+        return new httplib::ThreadPool(static_cast<std::size_t>(threads));
+    };
+    http_->set_keep_alive_timeout(kKeepAliveSeconds);
+    http_->set_keep_alive_max_count(kKeepAliveMaxRequests);
+    http_->set_payload_max_length(kMaxPayloadBytes);
+    // Headers and body go out in separate writes: without TCP_NODELAY, Nagle's algorithm and
+    // the client's delayed ACK hold every keep-alive answer back by ~40 ms.
+    http_->set_tcp_nodelay(true);
+    // httplib's default sets SO_REUSEPORT, which lets a second server share a taken port
+    // silently. SO_REUSEADDR alone allows a quick restart but makes a taken port an error.
+    http_->set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
 
-  http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    if (req.path.rfind("/test/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
-    const auto fault = faults_->take(req.path);
-    if (!fault) return httplib::Server::HandlerResponse::Unhandled;
-    if (fault->latency_ms > 0) faults_->sleep_ms(fault->latency_ms);
-    if (!fault->replaces_answer()) return httplib::Server::HandlerResponse::Unhandled;
-    const FaultReply reply = fault_reply(*fault);
-    res.status = reply.status;
-    res.set_content(reply.body, reply.content_type);
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  // Answers that no route gave a body to (unknown path, bad request…) get a JSON message.
-  http_->set_error_handler(httplib::Server::HandlerWithResponse(
-      [](const httplib::Request&, httplib::Response& res) {
-        if (res.has_header("Content-Type")) return httplib::Server::HandlerResponse::Unhandled;
-        send_error(res, res.status, default_error_message(res.status));
+    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (req.path.rfind("/test/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
+        const auto fault = faults_->take(req.path);
+        if (!fault) return httplib::Server::HandlerResponse::Unhandled;
+        if (fault->latency_ms > 0) faults_->sleep_ms(fault->latency_ms);
+        if (!fault->replaces_answer()) return httplib::Server::HandlerResponse::Unhandled;
+        const FaultReply reply = fault_reply(*fault);
+        res.status = reply.status;
+        res.set_content(reply.body, reply.content_type);
         return httplib::Server::HandlerResponse::Handled;
-      }));
-  http_->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
-    std::string what = "unknown exception";
-    try {
-      if (ep) std::rethrow_exception(ep);
-    } catch (const std::exception& e) {
-      what = e.what();
-    } catch (...) {
+    });
+    // Answers that no route gave a body to (unknown path, bad request…) get a JSON message.
+    http_->set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+            if (res.has_header("Content-Type")) return httplib::Server::HandlerResponse::Unhandled;
+            send_error(res, res.status, default_error_message(res.status));
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+    http_->set_exception_handler(
+        [](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+            std::string what = "unknown exception";
+            try {
+                if (ep) std::rethrow_exception(ep);
+            } catch (const std::exception& e) {
+                what = e.what();
+            } catch (...) {
+            }
+            log_error(req.method + " " + req.path + " failed: " + what);
+            send_error(res, 500, default_error_message(500));
+        });
+
+    api_ctx_ = std::make_unique<ApiContext>(ApiContext{*store_, *auth_, *rounds_, now_ms});
+    register_api_routes(*http_, *api_ctx_);
+    if (options_.test_controls) {
+        test_ctx_ = std::make_unique<TestControlContext>(
+            TestControlContext{*auth_, *rounds_, *scheduler_, *faults_, now_ms});
+        register_test_controls(*http_, *test_ctx_);
     }
-    log_error(req.method + " " + req.path + " failed: " + what);
-    send_error(res, 500, default_error_message(500));
-  });
 
-  api_ctx_ = std::make_unique<ApiContext>(ApiContext{*store_, *auth_, *rounds_, now_ms});
-  register_api_routes(*http_, *api_ctx_);
-  if (options_.test_controls) {
-    test_ctx_ = std::make_unique<TestControlContext>(TestControlContext{*auth_, *rounds_, *scheduler_, *faults_, now_ms});
-    register_test_controls(*http_, *test_ctx_);
-  }
+    if (options_.port == 0) {
+        port_ = http_->bind_to_any_port(options_.host);
+        if (port_ <= 0)
+            throw std::runtime_error("cannot listen on " + options_.host + " (any port)");
+    } else {
+        if (!http_->bind_to_port(options_.host, options_.port))
+            throw std::runtime_error("cannot listen on " + options_.host + ":" +
+                                     std::to_string(options_.port) +
+                                     " (address in use or not available)");
+        port_ = options_.port;
+    }
 
-  if (options_.port == 0) {
-    port_ = http_->bind_to_any_port(options_.host);
-    if (port_ <= 0) throw std::runtime_error("cannot listen on " + options_.host + " (any port)");
-  } else {
-    if (!http_->bind_to_port(options_.host, options_.port))
-      throw std::runtime_error("cannot listen on " + options_.host + ":" + std::to_string(options_.port) +
-                               " (address in use or not available)");
-    port_ = options_.port;
-  }
+    scheduler_->start();
+    listener_ = std::thread([this] { http_->listen_after_bind(); });
+    running_ = true;
 
-  scheduler_->start();
-  listener_ = std::thread([this] { http_->listen_after_bind(); });
-  running_ = true;
-
-  log_info("listening on http://" + options_.host + ":" + std::to_string(port_) + " — data " + data_file().string() +
-           ", rounds of " + std::to_string(options_.round_seconds) + " s" +
-           (options_.test_controls ? ", test controls on" : ""));
+    log_info("listening on http://" + options_.host + ":" + std::to_string(port_) + " — data " +
+             data_file().string() + ", rounds of " + std::to_string(options_.round_seconds) + " s" +
+             (options_.test_controls ? ", test controls on" : ""));
 }
 
 void GameServer::stop() {
-  if (!running_) {
+    if (!running_) {
+        if (scheduler_) scheduler_->stop();
+        return;
+    }
+    running_ = false;
+    if (faults_) faults_->shutdown();
+    if (http_) http_->stop();
+    if (listener_.joinable()) listener_.join();
     if (scheduler_) scheduler_->stop();
-    return;
-  }
-  running_ = false;
-  if (faults_) faults_->shutdown();
-  if (http_) http_->stop();
-  if (listener_.joinable()) listener_.join();
-  if (scheduler_) scheduler_->stop();
-  log_info("stopped");
+    log_info("stopped");
 }
 
 }  // namespace vexal::gs

@@ -25,35 +25,35 @@ struct TestControlContext;
 inline constexpr const char* kDataFileName = "game-server.sqlite3";
 
 class GameServer {
- public:
-  explicit GameServer(Options options);
-  ~GameServer();
-  GameServer(const GameServer&) = delete;
-  GameServer& operator=(const GameServer&) = delete;
+public:
+    explicit GameServer(Options options);
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
 
-  // Opens the data file, seeds it, catches up on missed rounds, binds and starts serving.
-  // Throws std::runtime_error when any of it fails (e.g. the port is taken).
-  void start();
-  // Stops serving and drawing; idempotent.
-  void stop();
+    // Opens the data file, seeds it, catches up on missed rounds, binds and starts serving.
+    // Throws std::runtime_error when any of it fails (e.g. the port is taken).
+    void start();
+    // Stops serving and drawing; idempotent.
+    void stop();
 
-  int port() const { return port_; }  // the bound port (useful with --port 0)
-  const Options& options() const { return options_; }
-  std::filesystem::path data_file() const;
+    int port() const { return port_; }  // the bound port (useful with --port 0)
+    const Options& options() const { return options_; }
+    std::filesystem::path data_file() const;
 
- private:
-  Options options_;
-  std::unique_ptr<Store> store_;
-  std::unique_ptr<AuthService> auth_;
-  std::unique_ptr<RoundService> rounds_;
-  std::unique_ptr<Scheduler> scheduler_;
-  std::unique_ptr<FaultInjector> faults_;
-  std::unique_ptr<ApiContext> api_ctx_;
-  std::unique_ptr<TestControlContext> test_ctx_;
-  std::unique_ptr<httplib::Server> http_;
-  std::thread listener_;
-  int port_ = 0;
-  bool running_ = false;
+private:
+    Options options_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<AuthService> auth_;
+    std::unique_ptr<RoundService> rounds_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<FaultInjector> faults_;
+    std::unique_ptr<ApiContext> api_ctx_;
+    std::unique_ptr<TestControlContext> test_ctx_;
+    std::unique_ptr<httplib::Server> http_;
+    std::thread listener_;
+    int port_ = 0;
+    bool running_ = false;
 };
 
 }  // namespace vexal::gs

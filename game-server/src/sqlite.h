@@ -14,61 +14,63 @@ struct sqlite3_stmt;
 namespace vexal::gs {
 
 class SqliteError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class Statement {
- public:
-  Statement(sqlite3* db, const char* sql);
-  ~Statement();
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  Statement(Statement&& other) noexcept;
-  Statement& operator=(Statement&&) = delete;
+public:
+    Statement(sqlite3* db, const char* sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&&) = delete;
 
-  // Parameters are numbered from 1.
-  Statement& bind(int index, std::int64_t value);
-  Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
-  Statement& bind(int index, double value);
-  Statement& bind(int index, std::string_view value);
-  Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
-  Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
-  Statement& bind_null(int index);
+    // Parameters are numbered from 1.
+    Statement& bind(int index, std::int64_t value);
+    Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+    Statement& bind(int index, double value);
+    Statement& bind(int index, std::string_view value);
+    Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
+    Statement& bind(int index, const std::string& value) {
+        return bind(index, std::string_view(value));
+    }
+    Statement& bind_null(int index);
 
-  // Runs one step: true while a row is available.
-  bool step();
-  // Runs to completion (for statements without result rows).
-  void run();
-  // Resets for reuse and clears the bindings.
-  void reset() noexcept;
+    // Runs one step: true while a row is available.
+    bool step();
+    // Runs to completion (for statements without result rows).
+    void run();
+    // Resets for reuse and clears the bindings.
+    void reset() noexcept;
 
-  // Columns are numbered from 0.
-  std::int64_t int64(int column) const;
-  double real(int column) const;
-  std::string text(int column) const;
-  bool is_null(int column) const;
+    // Columns are numbered from 0.
+    std::int64_t int64(int column) const;
+    double real(int column) const;
+    std::string text(int column) const;
+    bool is_null(int column) const;
 
- private:
-  sqlite3* db_;
-  sqlite3_stmt* stmt_;
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_;
 };
 
 class Connection {
- public:
-  explicit Connection(const std::string& path);
-  ~Connection();
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
+public:
+    explicit Connection(const std::string& path);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
 
-  // Runs fixed SQL text (schema, pragmas, BEGIN/COMMIT) — never text built from input.
-  void exec(const char* sql);
-  Statement prepare(const char* sql) { return Statement(db_, sql); }
-  int changes() const;
-  sqlite3* handle() const { return db_; }
+    // Runs fixed SQL text (schema, pragmas, BEGIN/COMMIT) — never text built from input.
+    void exec(const char* sql);
+    Statement prepare(const char* sql) { return Statement(db_, sql); }
+    int changes() const;
+    sqlite3* handle() const { return db_; }
 
- private:
-  sqlite3* db_ = nullptr;
+private:
+    sqlite3* db_ = nullptr;
 };
 
 }  // namespace vexal::gs

@@ -14,11 +14,11 @@
 namespace vexal::gs {
 
 struct TestControlContext {
-  AuthService& auth;
-  RoundService& rounds;
-  Scheduler& scheduler;
-  FaultInjector& faults;
-  std::function<Millis()> clock;
+    AuthService& auth;
+    RoundService& rounds;
+    Scheduler& scheduler;
+    FaultInjector& faults;
+    std::function<Millis()> clock;
 };
 
 // POST /test/force-jackpot, POST /test/expire-tokens, POST|GET|DELETE /test/faults,

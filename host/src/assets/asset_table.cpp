@@ -5,8 +5,9 @@
 
 namespace vexal::assets {
 
-AssetTable::AssetTable(const AssetEntry* entries, std::size_t count, const std::uint32_t* bucketSeeds,
-                       std::size_t bucketCount, const std::int32_t* slotTable, std::size_t slotCount)
+AssetTable::AssetTable(const AssetEntry* entries, std::size_t count,
+                       const std::uint32_t* bucketSeeds, std::size_t bucketCount,
+                       const std::int32_t* slotTable, std::size_t slotCount)
     : entries_(entries),
       count_(count),
       bucketSeeds_(bucketSeeds),
@@ -25,7 +26,8 @@ const AssetEntry* AssetTable::find(std::string_view utf8Key) const {
 
 std::optional<QByteArray> AssetTable::lookup(const QString& key) const {
     const QByteArray utf8 = key.toUtf8();
-    const AssetEntry* e = find(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    const AssetEntry* e =
+        find(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
     if (!e) return std::nullopt;
     return brotliDecode(e->data, e->size);
 }
@@ -34,7 +36,8 @@ QStringList AssetTable::keys() const {
     QStringList out;
     out.reserve(static_cast<qsizetype>(count_));
     for (std::size_t i = 0; i < count_; ++i)
-        out << QString::fromUtf8(entries_[i].key.data(), static_cast<qsizetype>(entries_[i].key.size()));
+        out << QString::fromUtf8(entries_[i].key.data(),
+                                 static_cast<qsizetype>(entries_[i].key.size()));
     return out;
 }
 

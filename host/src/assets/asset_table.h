@@ -16,8 +16,8 @@
 namespace vexal::assets {
 
 struct AssetEntry {
-    std::string_view key;        // UTF-8, leading "/"
-    const unsigned char* data;   // Brotli stream
+    std::string_view key;       // UTF-8, leading "/"
+    const unsigned char* data;  // Brotli stream
     std::size_t size;
 };
 
@@ -43,7 +43,7 @@ private:
     const std::uint32_t* bucketSeeds_;
     std::size_t bucketCount_;  // a power of two
     const std::int32_t* slots_;
-    std::size_t slotCount_;    // a power of two
+    std::size_t slotCount_;  // a power of two
 };
 
 }  // namespace vexal::assets

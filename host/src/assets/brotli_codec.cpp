@@ -19,8 +19,8 @@ std::optional<QByteArray> brotliDecode(const unsigned char* data, std::size_t si
     for (;;) {
         std::size_t availOut = static_cast<std::size_t>(out.size()) - written;
         auto* nextOut = reinterpret_cast<std::uint8_t*>(out.data()) + written;
-        const BrotliDecoderResult r =
-            BrotliDecoderDecompressStream(state.get(), &availIn, &nextIn, &availOut, &nextOut, nullptr);
+        const BrotliDecoderResult r = BrotliDecoderDecompressStream(state.get(), &availIn, &nextIn,
+                                                                    &availOut, &nextOut, nullptr);
         written = static_cast<std::size_t>(out.size()) - availOut;
         switch (r) {
         case BROTLI_DECODER_RESULT_SUCCESS:

@@ -19,13 +19,28 @@ using namespace std::string_view_literals;
 // HTML openings, matched in any letter case after leading white space and followed by a space
 // or ">" (so "<a" does not match "<abbr" or an arbitrary "<a..." text).
 constexpr std::array kHtmlOpenings = {
-    "<!DOCTYPE HTML"sv, "<HTML"sv, "<HEAD"sv, "<SCRIPT"sv, "<IFRAME"sv, "<H1"sv, "<DIV"sv,
-    "<FONT"sv, "<TABLE"sv, "<A"sv, "<STYLE"sv, "<TITLE"sv, "<B"sv, "<BODY"sv, "<BR"sv, "<P"sv,
+    "<!DOCTYPE HTML"sv,
+    "<HTML"sv,
+    "<HEAD"sv,
+    "<SCRIPT"sv,
+    "<IFRAME"sv,
+    "<H1"sv,
+    "<DIV"sv,
+    "<FONT"sv,
+    "<TABLE"sv,
+    "<A"sv,
+    "<STYLE"sv,
+    "<TITLE"sv,
+    "<B"sv,
+    "<BODY"sv,
+    "<BR"sv,
+    "<P"sv,
 };
 
 bool looksLikeHtml(QByteArrayView b) {
     qsizetype i = 0;
-    while (i < b.size() && (b[i] == ' ' || b[i] == '\t' || b[i] == '\n' || b[i] == '\r' || b[i] == '\f'))
+    while (i < b.size() &&
+           (b[i] == ' ' || b[i] == '\t' || b[i] == '\n' || b[i] == '\r' || b[i] == '\f'))
         ++i;
     const QByteArrayView rest = b.sliced(i);
     if (startsWith(rest, "<!--")) return true;
@@ -87,12 +102,16 @@ std::optional<QString> sniffContentType(QByteArrayView b) {
         {"{\\rtf"sv, "application/rtf"},
         {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"sv, "application/x-ole-storage"},
         {"SQLite format 3\x00"sv, "application/vnd.sqlite3"},
-        {"\x00" "asm"sv, "application/wasm"},
+        {"\x00"
+         "asm"sv,
+         "application/wasm"},
         // archives
         {"PK\x03\x04"sv, "application/zip"},
         {"PK\x05\x06"sv, "application/zip"},
         {"\x1F\x8B\x08"sv, "application/gzip"},
-                {"\xFD" "7zXZ\x00"sv, "application/x-xz"},
+        {"\xFD"
+         "7zXZ\x00"sv,
+         "application/x-xz"},
         {"7z\xBC\xAF\x27\x1C"sv, "application/x-7z-compressed"},
         {"Rar!\x1A\x07"sv, "application/vnd.rar"},
         {"\x28\xB5\x2F\xFD"sv, "application/zstd"},
@@ -145,14 +164,22 @@ QString contentTypeByExtension(const QString& path) {
         const char* ext;
         const char* type;
     } kTable[] = {
-        {"css", "text/css"},           {"less", "text/css"},
-        {"sass", "text/css"},          {"styl", "text/css"},
-        {"js", "text/javascript"},     {"mjs", "text/javascript"},
-        {"html", "text/html"},         {"json", "application/json"},
-        {"jsonld", "application/ld+json"}, {"svg", "image/svg+xml"},
-        {"ico", "image/vnd.microsoft.icon"}, {"csv", "text/csv"},
-        {"mp4", "video/mp4"},          {"rtf", "application/rtf"},
-        {"txt", "text/plain"},         {"bin", "application/octet-stream"},
+        {"css", "text/css"},
+        {"less", "text/css"},
+        {"sass", "text/css"},
+        {"styl", "text/css"},
+        {"js", "text/javascript"},
+        {"mjs", "text/javascript"},
+        {"html", "text/html"},
+        {"json", "application/json"},
+        {"jsonld", "application/ld+json"},
+        {"svg", "image/svg+xml"},
+        {"ico", "image/vnd.microsoft.icon"},
+        {"csv", "text/csv"},
+        {"mp4", "video/mp4"},
+        {"rtf", "application/rtf"},
+        {"txt", "text/plain"},
+        {"bin", "application/octet-stream"},
     };
     for (const auto& row : kTable) {
         if (ext == QLatin1String(row.ext)) return QString::fromLatin1(row.type);

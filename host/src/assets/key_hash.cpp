@@ -22,15 +22,18 @@ std::optional<SlotLayout> layoutSlots(const std::vector<std::string_view>& keys)
     const std::size_t bucketCount = powerOfTwoAtLeast(std::max<std::size_t>(1, keys.size() / 2));
     const std::size_t slotCount = powerOfTwoAtLeast(std::max<std::size_t>(1, keys.size() * 2));
     std::vector<std::vector<std::size_t>> buckets(bucketCount);
-    for (std::size_t i = 0; i < keys.size(); ++i) buckets[keyBucket(keys[i], bucketCount)].push_back(i);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        buckets[keyBucket(keys[i], bucketCount)].push_back(i);
 
     // Fullest buckets first, while the slots are still mostly free.
     std::vector<std::size_t> order(bucketCount);
     for (std::size_t b = 0; b < bucketCount; ++b) order[b] = b;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return buckets[a].size() > buckets[b].size(); });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return buckets[a].size() > buckets[b].size();
+    });
 
-    SlotLayout layout{std::vector<std::uint32_t>(bucketCount, 1), std::vector<std::int32_t>(slotCount, -1)};
+    SlotLayout layout{std::vector<std::uint32_t>(bucketCount, 1),
+                      std::vector<std::int32_t>(slotCount, -1)};
     for (std::size_t b : order) {
         if (buckets[b].empty()) continue;
         // With at most half of the slots taken a seed turns up quickly; the search always
@@ -40,7 +43,8 @@ std::optional<SlotLayout> layoutSlots(const std::vector<std::string_view>& keys)
             bool ok = true;
             for (std::size_t i : buckets[b]) {
                 const std::size_t s = keySlot(keys[i], seed, slotCount);
-                if (layout.slotTable[s] != -1 || std::find(picked.begin(), picked.end(), s) != picked.end()) {
+                if (layout.slotTable[s] != -1 ||
+                    std::find(picked.begin(), picked.end(), s) != picked.end()) {
                     ok = false;
                     break;
                 }

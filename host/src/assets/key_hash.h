@@ -29,7 +29,8 @@ constexpr std::uint32_t keyHash(std::string_view key, std::uint32_t seed) {
 constexpr std::size_t keyBucket(std::string_view key, std::size_t bucketCount) {
     return keyHash(key, 0) & (bucketCount - 1);
 }
-constexpr std::size_t keySlot(std::string_view key, std::uint32_t bucketSeed, std::size_t slotCount) {
+constexpr std::size_t keySlot(std::string_view key, std::uint32_t bucketSeed,
+                              std::size_t slotCount) {
     return keyHash(key, bucketSeed) & (slotCount - 1);
 }
 

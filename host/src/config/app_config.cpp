@@ -39,7 +39,8 @@ QJsonObject UpdaterConfig::toJson() const {
     return QJsonObject{
         {QStringLiteral("endpoints"), QJsonArray::fromStringList(endpoints)},
         {QStringLiteral("pubkey"), pubkey},
-        {QStringLiteral("windows"), QJsonObject{{QStringLiteral("installMode"), windowsInstallMode}}},
+        {QStringLiteral("windows"),
+         QJsonObject{{QStringLiteral("installMode"), windowsInstallMode}}},
     };
 }
 
@@ -58,7 +59,8 @@ AppConfig makeAppConfig() {
     c.updateServer = QString::fromUtf8(build::kUpdateServer);
     c.updater = {
         .endpoints = {c.updateServer +
-                      QStringLiteral("/update/norvik/vexal/{{target}}-{{arch}}/{{current_version}}")},
+                      QStringLiteral(
+                          "/update/norvik/vexal/{{target}}-{{arch}}/{{current_version}}")},
         .pubkey = QString::fromLatin1(build::kUpdaterPubkey),
         .windowsInstallMode = QStringLiteral("passive"),
     };

@@ -30,9 +30,9 @@ struct Size {
 struct WindowConfig {
     QString label;
     bool createAtStartup = true;
-    QString page;        // path of the page under the page origin ("index.html" is the root)
+    QString page;  // path of the page under the page origin ("index.html" is the root)
     QString title;
-    Size size;           // logical pixels (times the monitor's scale factor); centred
+    Size size;  // logical pixels (times the monitor's scale factor); centred
     bool decorations = true;
     bool transparent = false;
     bool resizable = true;
@@ -49,9 +49,9 @@ struct BuildConfig {
 };
 
 struct UpdaterConfig {
-    QStringList endpoints;      // address templates with {{target}}, {{arch}}, {{current_version}}
-    QString pubkey;             // Base64 of a minisign public-key text
-    QString windowsInstallMode; // "passive"
+    QStringList endpoints;       // address templates with {{target}}, {{arch}}, {{current_version}}
+    QString pubkey;              // Base64 of a minisign public-key text
+    QString windowsInstallMode;  // "passive"
     // {"endpoints": [...], "pubkey": "...", "windows": {"installMode": "..."}}
     QJsonObject toJson() const;
 };

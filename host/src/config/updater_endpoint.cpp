@@ -9,16 +9,17 @@ namespace vexal::config {
 static QString replacePlaceholder(QString text, const QString& name, const QString& value) {
     text.replace(QStringLiteral("{{") + name + QStringLiteral("}}"), value);
     // Percent-encoded braces: %7B%7Bname%7D%7D, hex digits in either case.
-    const QRegularExpression encoded(QStringLiteral("%7B%7B") + QRegularExpression::escape(name) +
-                                         QStringLiteral("%7D%7D"),
-                                     QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression encoded(
+        QStringLiteral("%7B%7B") + QRegularExpression::escape(name) + QStringLiteral("%7D%7D"),
+        QRegularExpression::CaseInsensitiveOption);
     text.replace(encoded, value);
     return text;
 }
 
 QString fillUpdaterEndpoint(const QString& endpointTemplate, const QString& target,
                             const QString& arch, const QString& currentVersion) {
-    QString url = replacePlaceholder(endpointTemplate, QStringLiteral("current_version"), currentVersion);
+    QString url =
+        replacePlaceholder(endpointTemplate, QStringLiteral("current_version"), currentVersion);
     url = replacePlaceholder(url, QStringLiteral("target"), target);
     return replacePlaceholder(url, QStringLiteral("arch"), arch);
 }

@@ -9,10 +9,10 @@
 namespace vexal {
 
 struct AppContext {
-    config::AppConfig config;                  // compiled-in configuration
-    permissions::PermissionTable permissions;  // ACL and HTTP scopes
+    config::AppConfig config;                    // compiled-in configuration
+    permissions::PermissionTable permissions;    // ACL and HTTP scopes
     const assets::AssetTable* assets = nullptr;  // embedded pages (static storage)
-    QStringList scriptHashes;                  // "'sha256-…'" per script file of the table
+    QStringList scriptHashes;                    // "'sha256-…'" per script file of the table
 };
 
 }  // namespace vexal

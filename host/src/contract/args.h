@@ -14,7 +14,8 @@ std::optional<bool> boolArg(const QJsonObject& args, QLatin1StringView key);
 std::optional<double> numberArg(const QJsonObject& args, QLatin1StringView key);
 
 // The resource id under `key`: a whole, non-negative JSON number; nullopt otherwise.
-std::optional<qint64> ridArg(const QJsonObject& args, QLatin1StringView key = QLatin1StringView("rid"));
+std::optional<qint64> ridArg(const QJsonObject& args,
+                             QLatin1StringView key = QLatin1StringView("rid"));
 
 // argument "<key>" of command "<command>": <problem>
 QString argumentError(const QString& command, QLatin1StringView key, const QString& problem);

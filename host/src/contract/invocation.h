@@ -18,9 +18,10 @@ public:
 };
 
 struct Invocation {
-    QString command;                       // e.g. "get_time_offset", "plugin:store|get"
-    QJsonObject args;                      // the arguments object the page passed
-    QString windowLabel;                   // label of the calling window (known by the shell, not claimed by the page)
+    QString command;   // e.g. "get_time_offset", "plugin:store|get"
+    QJsonObject args;  // the arguments object the page passed
+    QString
+        windowLabel;  // label of the calling window (known by the shell, not claimed by the page)
     std::shared_ptr<Responder> responder;  // answer through this, once
 };
 

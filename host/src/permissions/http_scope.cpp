@@ -4,11 +4,9 @@
 namespace vexal::permissions {
 namespace {
 
-bool anyEntryMatches(const std::vector<ScopeEntry>& entries, const QString& url)
-{
+bool anyEntryMatches(const std::vector<ScopeEntry>& entries, const QString& url) {
     for (const ScopeEntry& entry : entries) {
-        if (urlPatternMatches(entry.url, url))
-            return true;
+        if (urlPatternMatches(entry.url, url)) return true;
     }
     return false;
 }
@@ -16,29 +14,23 @@ bool anyEntryMatches(const std::vector<ScopeEntry>& entries, const QString& url)
 }  // namespace
 
 bool scopeAllows(const PermissionTable& table, const std::vector<const Grant*>& grants,
-                 const QString& url)
-{
+                 const QString& url) {
     std::vector<const Scope*> scopes;
     for (const Grant* grant : grants) {
-        if (!grant->scope)
-            continue;
+        if (!grant->scope) continue;
         const auto found = table.scopes.find(*grant->scope);
-        if (found != table.scopes.end())
-            scopes.push_back(&found->second);
+        if (found != table.scopes.end()) scopes.push_back(&found->second);
     }
     for (const Scope* scope : scopes) {
-        if (anyEntryMatches(scope->deny, url))
-            return false;
+        if (anyEntryMatches(scope->deny, url)) return false;
     }
     for (const Scope* scope : scopes) {
-        if (anyEntryMatches(scope->allow, url))
-            return true;
+        if (anyEntryMatches(scope->allow, url)) return true;
     }
     return false;
 }
 
-QString scopeRefusal(const QString& url)
-{
+QString scopeRefusal(const QString& url) {
     return QStringLiteral("url not allowed on the configured scope: ") + url;
 }
 

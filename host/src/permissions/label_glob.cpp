@@ -2,8 +2,7 @@
 
 namespace vexal::permissions {
 
-bool globMatch(QStringView pattern, QStringView text)
-{
+bool globMatch(QStringView pattern, QStringView text) {
     qsizetype p = 0;
     qsizetype t = 0;
     // Position of the last "*" seen and the text position it currently stands for; on a
@@ -24,8 +23,7 @@ bool globMatch(QStringView pattern, QStringView text)
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == u'*')
-        ++p;
+    while (p < pattern.size() && pattern[p] == u'*') ++p;
     return p == pattern.size();
 }
 

@@ -18,26 +18,63 @@ const std::vector<Family> kEveryWindow = {
     {"event", {"emit", "emit_to", "listen", "unlisten"}},
     {"image", {"new", "from_bytes", "from_path", "rgba", "size"}},
     {"menu",
-     {"new", "append", "prepend", "insert", "remove", "remove_at", "items", "get", "popup",
-      "create_default", "text", "set_text", "is_enabled", "set_enabled", "is_checked",
-      "set_checked", "set_accelerator", "set_icon", "set_as_app_menu", "set_as_window_menu",
-      "set_as_windows_menu_for_nsapp", "set_as_help_menu_for_nsapp"}},
+     {"new",
+      "append",
+      "prepend",
+      "insert",
+      "remove",
+      "remove_at",
+      "items",
+      "get",
+      "popup",
+      "create_default",
+      "text",
+      "set_text",
+      "is_enabled",
+      "set_enabled",
+      "is_checked",
+      "set_checked",
+      "set_accelerator",
+      "set_icon",
+      "set_as_app_menu",
+      "set_as_window_menu",
+      "set_as_windows_menu_for_nsapp",
+      "set_as_help_menu_for_nsapp"}},
     {"path",
      {"resolve_directory", "resolve", "normalize", "join", "dirname", "extname", "basename",
       "is_absolute"}},
     {"resources", {"close"}},
     {"tray",
      {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title",
-      "set_visible", "set_temp_dir_path", "set_icon_as_template",
-      "set_show_menu_on_left_click"}},
+      "set_visible", "set_temp_dir_path", "set_icon_as_template", "set_show_menu_on_left_click"}},
     {"webview", {"get_all_webviews", "webview_position", "webview_size"}},
     {"window",
-     {"get_all_windows", "available_monitors", "current_monitor", "primary_monitor",
-      "monitor_from_point", "cursor_position", "scale_factor", "inner_position",
-      "outer_position", "inner_size", "outer_size", "title", "is_fullscreen",
-      "is_minimized", "is_maximized", "is_focused", "is_decorated", "is_resizable",
-      "is_maximizable", "is_minimizable", "is_closable", "is_visible", "is_enabled",
-      "is_always_on_top", "internal_toggle_maximize", "close"}},
+     {"get_all_windows",
+      "available_monitors",
+      "current_monitor",
+      "primary_monitor",
+      "monitor_from_point",
+      "cursor_position",
+      "scale_factor",
+      "inner_position",
+      "outer_position",
+      "inner_size",
+      "outer_size",
+      "title",
+      "is_fullscreen",
+      "is_minimized",
+      "is_maximized",
+      "is_focused",
+      "is_decorated",
+      "is_resizable",
+      "is_maximizable",
+      "is_minimizable",
+      "is_closable",
+      "is_visible",
+      "is_enabled",
+      "is_always_on_top",
+      "internal_toggle_maximize",
+      "close"}},
     {"store",
      {"load", "get_store", "get", "set", "has", "delete", "clear", "reset", "keys", "values",
       "entries", "length", "reload", "save"}},
@@ -52,30 +89,26 @@ const std::vector<Family> kMainWindowOnly = {
 
 // The HTTP commands in scope-number order: the all-windows grant uses 1-4, the main-window
 // grant 5-8.
-const std::vector<const char*> kHttpCommands = {
-    "fetch", "fetch_cancel", "fetch_read_body", "fetch_send"};
+const std::vector<const char*> kHttpCommands = {"fetch", "fetch_cancel", "fetch_read_body",
+                                                "fetch_send"};
 
 constexpr int kScopeCount = 8;
 
-QString commandName(const char* family, const char* command)
-{
+QString commandName(const char* family, const char* command) {
     return QStringLiteral("plugin:") + QLatin1String(family) + u'|' + QLatin1String(command);
 }
 
-Grant allWindowsGrant(std::optional<int> scope = std::nullopt)
-{
+Grant allWindowsGrant(std::optional<int> scope = std::nullopt) {
     return Grant{{QStringLiteral("*")}, {}, true, scope, QStringLiteral("all-windows")};
 }
 
-Grant mainWindowGrant(std::optional<int> scope = std::nullopt)
-{
+Grant mainWindowGrant(std::optional<int> scope = std::nullopt) {
     return Grant{{QStringLiteral("main")}, {}, true, scope, QStringLiteral("main-window")};
 }
 
 }  // namespace
 
-PermissionTable buildPermissionTable(const QString& apiDomain, const QString& loopbackHost)
-{
+PermissionTable buildPermissionTable(const QString& apiDomain, const QString& loopbackHost) {
     PermissionTable table;
     for (const auto& [family, commands] : kEveryWindow) {
         for (const char* command : commands)
@@ -98,8 +131,7 @@ PermissionTable buildPermissionTable(const QString& apiDomain, const QString& lo
         {ScopeEntry{QStringLiteral("http://") + loopbackHost + QStringLiteral(":3000/*")},
          ScopeEntry{QStringLiteral("https://*.") + apiDomain + QStringLiteral("/*")}},
         {}};
-    for (int number = 1; number <= kScopeCount; ++number)
-        table.scopes[number] = httpScope;
+    for (int number = 1; number <= kScopeCount; ++number) table.scopes[number] = httpScope;
     return table;
 }
 

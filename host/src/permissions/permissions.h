@@ -54,9 +54,8 @@ struct CheckResult {
 // Checks a page's invocation of `command` from the window `windowLabel` / web view
 // `webviewLabel`. `pageIsLocalOrigin` says whether the calling page is served from the host's
 // own page origin. Application commands are allowed with no grants.
-CheckResult check(const PermissionTable& table, const QString& command,
-                  const QString& windowLabel, const QString& webviewLabel,
-                  bool pageIsLocalOrigin);
+CheckResult check(const PermissionTable& table, const QString& command, const QString& windowLabel,
+                  const QString& webviewLabel, bool pageIsLocalOrigin);
 
 // Whether `url` may be requested under the scopes named by `grants` (the grants that allowed
 // the fetch): refused when any deny entry matches, allowed when an allow entry matches.

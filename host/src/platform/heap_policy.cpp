@@ -6,8 +6,7 @@
 
 namespace vexal {
 
-bool mapLargeBlocksApart(std::size_t bytes)
-{
+bool mapLargeBlocksApart(std::size_t bytes) {
 #if defined(__GLIBC__)
     // Setting the threshold also turns off its adjustment on free.
     return mallopt(M_MMAP_THRESHOLD, int(bytes)) == 1;
@@ -17,8 +16,7 @@ bool mapLargeBlocksApart(std::size_t bytes)
 #endif
 }
 
-bool trimFreedMemory()
-{
+bool trimFreedMemory() {
 #if defined(__GLIBC__)
     return malloc_trim(0) != 0;
 #else
@@ -27,12 +25,9 @@ bool trimFreedMemory()
 }
 
 MemoryTrimmer::MemoryTrimmer(std::chrono::milliseconds interval)
-    : m_thread([this, interval] { loop(interval); })
-{
-}
+    : m_thread([this, interval] { loop(interval); }) {}
 
-MemoryTrimmer::~MemoryTrimmer()
-{
+MemoryTrimmer::~MemoryTrimmer() {
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
@@ -41,14 +36,12 @@ MemoryTrimmer::~MemoryTrimmer()
     m_thread.join();
 }
 
-int MemoryTrimmer::trims() const
-{
+int MemoryTrimmer::trims() const {
     std::lock_guard lock(m_mutex);
     return m_trims;
 }
 
-void MemoryTrimmer::loop(std::chrono::milliseconds interval)
-{
+void MemoryTrimmer::loop(std::chrono::milliseconds interval) {
     std::unique_lock lock(m_mutex);
     while (!m_wake.wait_for(lock, interval, [this] { return m_stop; })) {
         lock.unlock();

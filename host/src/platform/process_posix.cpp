@@ -1,7 +1,7 @@
 #include "platform/process.h"
 
-#include <csignal>
 #include <sys/types.h>
+#include <csignal>
 
 namespace vexal {
 

@@ -13,14 +13,12 @@ namespace {
 using namespace Qt::StringLiterals;
 
 // Errors that only say which HTTP status the server answered: the answer itself is the result.
-bool isStatusError(QNetworkReply::NetworkError error)
-{
+bool isStatusError(QNetworkReply::NetworkError error) {
     const int code = error;
     return (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
 }
 
-QString transportError(const QNetworkReply& reply)
-{
+QString transportError(const QNetworkReply& reply) {
     switch (reply.error()) {
     case QNetworkReply::OperationCanceledError:  // only the transfer timeout aborts unasked
     case QNetworkReply::TimeoutError:
@@ -33,14 +31,12 @@ QString transportError(const QNetworkReply& reply)
 }  // namespace
 
 HttpClient::HttpClient(Options options, QObject* parent)
-    : QObject(parent), m_options(std::move(options))
-{
+    : QObject(parent), m_options(std::move(options)) {
     if (!m_options.cookieFile.isEmpty())
         m_network.setCookieJar(new PersistentCookieJar(m_options.cookieFile, &m_network));
 }
 
-HttpClient::~HttpClient()
-{
+HttpClient::~HttpClient() {
     // The application is going away: stop the transfers without answering anyone.
     for (auto& [rid, request] : m_requests) {
         if (request.reply) {
@@ -50,14 +46,12 @@ HttpClient::~HttpClient()
     }
 }
 
-HttpClient::Request* HttpClient::find(qint64 rid)
-{
+HttpClient::Request* HttpClient::find(qint64 rid) {
     const auto it = m_requests.find(rid);
     return it == m_requests.end() ? nullptr : &it->second;
 }
 
-qint64 HttpClient::add(OutgoingRequest outgoing, ScopeCheck scope)
-{
+qint64 HttpClient::add(OutgoingRequest outgoing, ScopeCheck scope) {
     const qint64 rid = m_nextRid++;
     Request request;
     request.outgoing = std::move(outgoing);
@@ -67,8 +61,7 @@ qint64 HttpClient::add(OutgoingRequest outgoing, ScopeCheck scope)
     return rid;
 }
 
-void HttpClient::send(qint64 rid, std::shared_ptr<Responder> responder)
-{
+void HttpClient::send(qint64 rid, std::shared_ptr<Responder> responder) {
     Request* request = find(rid);
     if (!request) {
         responder->reject(u"unknown request id %1"_s.arg(rid));
@@ -114,11 +107,9 @@ void HttpClient::send(qint64 rid, std::shared_ptr<Responder> responder)
     connect(reply, &QNetworkReply::finished, this, [this, rid] { onFinished(rid); });
 }
 
-void HttpClient::onReadyRead(qint64 rid)
-{
+void HttpClient::onReadyRead(qint64 rid) {
     Request* request = find(rid);
-    if (!request || !request->reply)
-        return;
+    if (!request || !request->reply) return;
     request->body += request->reply->readAll();
     if (request->body.size() > request->maxBodyBytes && request->abort == Abort::None) {
         request->abort = Abort::TooLarge;
@@ -127,11 +118,9 @@ void HttpClient::onReadyRead(qint64 rid)
     }
 }
 
-void HttpClient::onRedirected(qint64 rid, const QUrl& target)
-{
+void HttpClient::onRedirected(qint64 rid, const QUrl& target) {
     Request* request = find(rid);
-    if (!request || !request->reply)
-        return;
+    if (!request || !request->reply) return;
     const QString address = target.toString(QUrl::FullyEncoded);
     const QString scheme = target.scheme();
     if ((scheme == u"http" || scheme == u"https") && request->scope(address)) {
@@ -143,11 +132,9 @@ void HttpClient::onRedirected(qint64 rid, const QUrl& target)
     request->reply->abort();
 }
 
-void HttpClient::onFinished(qint64 rid)
-{
+void HttpClient::onFinished(qint64 rid) {
     Request* request = find(rid);
-    if (!request || !request->reply || request->state != State::InFlight)
-        return;
+    if (!request || !request->reply || request->state != State::InFlight) return;
     QNetworkReply* reply = request->reply;
     reply->deleteLater();
     request->reply = nullptr;
@@ -166,8 +153,8 @@ void HttpClient::onFinished(qint64 rid)
         break;
     case Abort::None: {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid()
-            || (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error())))
+        if (!status.isValid() ||
+            (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error())))
             failure = transportError(*reply);
         break;
     }
@@ -191,8 +178,7 @@ void HttpClient::onFinished(qint64 rid)
     responder->resolve(answer);
 }
 
-void HttpClient::readBody(qint64 rid, Responder& responder)
-{
+void HttpClient::readBody(qint64 rid, Responder& responder) {
     Request* request = find(rid);
     if (!request) {
         responder.reject(u"unknown request id %1"_s.arg(rid));
@@ -207,8 +193,7 @@ void HttpClient::readBody(qint64 rid, Responder& responder)
     responder.resolve(body);
 }
 
-void HttpClient::cancel(qint64 rid, Responder& responder)
-{
+void HttpClient::cancel(qint64 rid, Responder& responder) {
     Request* request = find(rid);
     if (!request) {
         responder.reject(u"unknown request id %1"_s.arg(rid));

@@ -13,15 +13,12 @@ using namespace Qt::StringLiterals;
 
 // The scope of one fetch. The grants are copied: redirects are checked long after the call.
 HttpClient::ScopeCheck scopeOf(std::shared_ptr<const permissions::PermissionTable> table,
-                               const std::vector<const permissions::Grant*>& grants)
-{
+                               const std::vector<const permissions::Grant*>& grants) {
     std::vector<permissions::Grant> copies;
-    for (const permissions::Grant* grant : grants)
-        copies.push_back(*grant);
+    for (const permissions::Grant* grant : grants) copies.push_back(*grant);
     return [table = std::move(table), copies = std::move(copies)](const QString& url) {
         std::vector<const permissions::Grant*> pointers;
-        for (const permissions::Grant& grant : copies)
-            pointers.push_back(&grant);
+        for (const permissions::Grant& grant : copies) pointers.push_back(&grant);
         return permissions::scopeAllows(*table, pointers, url);
     };
 }
@@ -32,13 +29,11 @@ HttpPlugin::HttpPlugin(HttpClient::Options options) : m_options(std::move(option
 
 HttpPlugin::~HttpPlugin() = default;
 
-void HttpPlugin::setup(const AppContext& context, ShellServices& services)
-{
+void HttpPlugin::setup(const AppContext& context, ShellServices& services) {
     start(context.permissions, services.appLocalDataDir());
 }
 
-void HttpPlugin::start(permissions::PermissionTable table, const QString& cookieFolder)
-{
+void HttpPlugin::start(permissions::PermissionTable table, const QString& cookieFolder) {
     m_table = std::make_shared<const permissions::PermissionTable>(std::move(table));
     HttpClient::Options options = m_options;
     options.cookieFile = QDir(cookieFolder).filePath(u".cookies"_s);
@@ -46,8 +41,7 @@ void HttpPlugin::start(permissions::PermissionTable table, const QString& cookie
 }
 
 void HttpPlugin::handle(const QString& command, const Invocation& inv,
-                        const std::vector<const permissions::Grant*>& grants)
-{
+                        const std::vector<const permissions::Grant*>& grants) {
     Responder& answer = *inv.responder;
     if (!m_client) {
         answer.reject(u"the HTTP client is not set up"_s);

@@ -1,9 +1,9 @@
 #pragma once
 // The HTTP client service for pages (family "http"): checks each request's address against the
 // scope of the grants that allowed the "fetch" and hands the request to the HttpClient.
+#include "contract/plugin.h"
 #include "permissions/permissions.h"
 #include "plugins/http_client.h"
-#include "contract/plugin.h"
 
 #include <memory>
 

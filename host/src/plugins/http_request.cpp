@@ -8,54 +8,45 @@ namespace {
 using namespace Qt::StringLiterals;
 
 // RFC 9110 token characters.
-bool isToken(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
+bool isToken(const QString& text) {
+    if (text.isEmpty()) return false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        const bool alnum = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
-        if (!alnum && !QStringView(u"!#$%&'*+-.^_`|~").contains(c))
-            return false;
+        const bool alnum =
+            (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+        if (!alnum && !QStringView(u"!#$%&'*+-.^_`|~").contains(c)) return false;
     }
     return true;
 }
 
-bool isHeaderValue(const QString& text)
-{
+bool isHeaderValue(const QString& text) {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u == '\r' || u == '\n' || u == 0 || u > 0xff)
-            return false;
+        if (u == '\r' || u == '\n' || u == 0 || u > 0xff) return false;
     }
     return true;
 }
 
-ParsedHttpRequest refuse(QString error)
-{
-    return {std::nullopt, std::move(error)};
-}
+ParsedHttpRequest refuse(QString error) { return {std::nullopt, std::move(error)}; }
 
 }  // namespace
 
-ParsedHttpRequest parseHttpRequest(const QJsonObject& clientConfig)
-{
+ParsedHttpRequest parseHttpRequest(const QJsonObject& clientConfig) {
     OutgoingRequest out;
 
     const QJsonValue method = clientConfig.value("method"_L1);
-    const QString methodText = method.isUndefined() || method.isNull() ? u"GET"_s : method.toString();
-    if (!isToken(methodText))
-        return refuse(u"invalid HTTP method"_s);
+    const QString methodText =
+        method.isUndefined() || method.isNull() ? u"GET"_s : method.toString();
+    if (!isToken(methodText)) return refuse(u"invalid HTTP method"_s);
     out.method = methodText.toLatin1();
 
     const QJsonValue url = clientConfig.value("url"_L1);
-    if (!url.isString())
-        return refuse(u"the request has no url"_s);
+    if (!url.isString()) return refuse(u"the request has no url"_s);
     out.url = url.toString();
     out.parsedUrl = QUrl(out.url);  // tolerant, like a browser: stray spaces are encoded
     const QString scheme = out.parsedUrl.scheme();
-    if (!out.parsedUrl.isValid() || out.parsedUrl.isRelative()
-        || (scheme != u"http" && scheme != u"https") || out.parsedUrl.host().isEmpty())
+    if (!out.parsedUrl.isValid() || out.parsedUrl.isRelative() ||
+        (scheme != u"http" && scheme != u"https") || out.parsedUrl.host().isEmpty())
         return refuse(u"invalid url: "_s + out.url);
 
     const QJsonValue headers = clientConfig.value("headers"_L1);
@@ -63,15 +54,13 @@ ParsedHttpRequest parseHttpRequest(const QJsonObject& clientConfig)
         return refuse(u"headers must be a list of [name, value] pairs"_s);
     for (const QJsonValue& pair : headers.toArray()) {
         const QJsonArray nameValue = pair.toArray();
-        if (!pair.isArray() || nameValue.size() != 2 || !nameValue[0].isString()
-            || !nameValue[1].isString())
+        if (!pair.isArray() || nameValue.size() != 2 || !nameValue[0].isString() ||
+            !nameValue[1].isString())
             return refuse(u"headers must be a list of [name, value] pairs"_s);
         const QString name = nameValue[0].toString();
         const QString value = nameValue[1].toString();
-        if (!isToken(name))
-            return refuse(u"invalid header name"_s);
-        if (!isHeaderValue(value))
-            return refuse(u"invalid value of header "_s + name);
+        if (!isToken(name)) return refuse(u"invalid header name"_s);
+        if (!isHeaderValue(value)) return refuse(u"invalid value of header "_s + name);
         out.headers.append({name.toLatin1(), value.toLatin1()});
     }
 

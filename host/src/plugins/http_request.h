@@ -13,11 +13,11 @@
 namespace vexal::plugins {
 
 struct OutgoingRequest {
-    QByteArray method;                              // as given, e.g. "GET"
-    QString url;                                    // as given (the scope check's subject)
-    QUrl parsedUrl;                                 // what is requested
-    QList<QPair<QByteArray, QByteArray>> headers;   // in order, names as given
-    std::optional<QByteArray> body;                 // UTF-8 of `data`; none when null or absent
+    QByteArray method;                             // as given, e.g. "GET"
+    QString url;                                   // as given (the scope check's subject)
+    QUrl parsedUrl;                                // what is requested
+    QList<QPair<QByteArray, QByteArray>> headers;  // in order, names as given
+    std::optional<QByteArray> body;                // UTF-8 of `data`; none when null or absent
 };
 
 struct ParsedHttpRequest {

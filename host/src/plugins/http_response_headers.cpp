@@ -4,8 +4,7 @@
 
 namespace vexal::plugins {
 
-QJsonArray responseHeaderPairs(const QList<QPair<QByteArray, QByteArray>>& rawPairs)
-{
+QJsonArray responseHeaderPairs(const QList<QPair<QByteArray, QByteArray>>& rawPairs) {
     QJsonArray out;
     for (const auto& [name, value] : rawPairs) {
         const QString nameText = QString::fromLatin1(name);

@@ -6,19 +6,10 @@
 
 namespace vexal::plugins {
 
-std::unique_ptr<vexal::Plugin> makeUpdaterPlugin()
-{
-    return std::make_unique<UpdaterPlugin>();
-}
+std::unique_ptr<vexal::Plugin> makeUpdaterPlugin() { return std::make_unique<UpdaterPlugin>(); }
 
-std::unique_ptr<vexal::Plugin> makeStorePlugin()
-{
-    return std::make_unique<StorePlugin>();
-}
+std::unique_ptr<vexal::Plugin> makeStorePlugin() { return std::make_unique<StorePlugin>(); }
 
-std::unique_ptr<vexal::Plugin> makeHttpPlugin()
-{
-    return std::make_unique<HttpPlugin>();
-}
+std::unique_ptr<vexal::Plugin> makeHttpPlugin() { return std::make_unique<HttpPlugin>(); }
 
 }  // namespace vexal::plugins

@@ -9,12 +9,12 @@ namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnlyDir =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerOnlyFile =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 }  // namespace
 
-QString ensurePrivateDir(const QString& dir)
-{
+QString ensurePrivateDir(const QString& dir) {
     const QFileInfo info(dir);
     if (info.exists() && !info.isDir())
         return QStringLiteral("%1 exists and is not a folder").arg(dir);
@@ -27,11 +27,9 @@ QString ensurePrivateDir(const QString& dir)
     return {};
 }
 
-QString writePrivateFileAtomically(const QString& path, const QByteArray& bytes)
-{
+QString writePrivateFileAtomically(const QString& path, const QByteArray& bytes) {
     const QString folderError = ensurePrivateDir(QFileInfo(path).absolutePath());
-    if (!folderError.isEmpty())
-        return folderError;
+    if (!folderError.isEmpty()) return folderError;
 
     QSaveFile file(path);
     // Never fall back to writing the target in place: that is what could leave it half-written.
@@ -51,8 +49,7 @@ QString writePrivateFileAtomically(const QString& path, const QByteArray& bytes)
     }
     // commit() flushes, syncs to disk and renames over the target; on failure it removes the
     // temporary file and leaves the target untouched.
-    if (!file.commit())
-        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    if (!file.commit()) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
     return {};
 }
 

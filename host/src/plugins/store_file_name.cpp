@@ -2,10 +2,8 @@
 
 namespace vexal::plugins {
 
-QString storeFileNameError(const QString& name)
-{
-    if (name.isEmpty())
-        return QStringLiteral("store file name is empty");
+QString storeFileNameError(const QString& name) {
+    if (name.isEmpty()) return QStringLiteral("store file name is empty");
     if (name.startsWith(u'.'))
         return QStringLiteral("store file name must not begin with \".\": %1").arg(name);
     for (const QChar c : name) {

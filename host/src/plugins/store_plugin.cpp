@@ -10,30 +10,25 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QJsonValue stringList(const QStringList& list)
-{
-    return QJsonArray::fromStringList(list);
-}
+QJsonValue stringList(const QStringList& list) { return QJsonArray::fromStringList(list); }
 
 }  // namespace
 
-StorePlugin::StorePlugin(std::chrono::milliseconds autoSaveDelay) : m_autoSaveDelay(autoSaveDelay) {}
+StorePlugin::StorePlugin(std::chrono::milliseconds autoSaveDelay)
+    : m_autoSaveDelay(autoSaveDelay) {}
 
 StorePlugin::~StorePlugin() = default;
 
-void StorePlugin::setup(const AppContext&, ShellServices& services)
-{
+void StorePlugin::setup(const AppContext&, ShellServices& services) {
     start(services.appDataDir());
 }
 
-void StorePlugin::start(const QString& folder)
-{
+void StorePlugin::start(const QString& folder) {
     m_registry = std::make_unique<StoreRegistry>(folder, m_autoSaveDelay);
 }
 
 void StorePlugin::handle(const QString& command, const Invocation& inv,
-                         const std::vector<const permissions::Grant*>&)
-{
+                         const std::vector<const permissions::Grant*>&) {
     Responder& answer = *inv.responder;
     if (!m_registry) {
         answer.reject(u"the settings store is not set up"_s);

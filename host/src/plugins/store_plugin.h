@@ -1,8 +1,8 @@
 #pragma once
 // The settings store service for pages (family "store"): maps the commands onto the
 // StoreRegistry.
-#include "plugins/store_registry.h"
 #include "contract/plugin.h"
+#include "plugins/store_registry.h"
 
 #include <chrono>
 #include <memory>

@@ -7,20 +7,16 @@
 
 namespace vexal::plugins {
 
-StoreRegistry::StoreRegistry(QString folder, std::chrono::milliseconds autoSaveDelay, QObject* parent)
-    : QObject(parent), m_folder(std::move(folder)), m_delay(autoSaveDelay)
-{
+StoreRegistry::StoreRegistry(QString folder, std::chrono::milliseconds autoSaveDelay,
+                             QObject* parent)
+    : QObject(parent), m_folder(std::move(folder)), m_delay(autoSaveDelay) {
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &StoreRegistry::saveAll);
 }
 
-StoreRegistry::~StoreRegistry()
-{
-    saveAll();
-}
+StoreRegistry::~StoreRegistry() { saveAll(); }
 
-StoreRegistry::Opened StoreRegistry::open(const QString& name, bool autoSave)
-{
+StoreRegistry::Opened StoreRegistry::open(const QString& name, bool autoSave) {
     if (const QString invalid = storeFileNameError(name); !invalid.isEmpty())
         return {std::nullopt, invalid};
     if (const std::optional<qint64> rid = find(name)) {
@@ -29,8 +25,7 @@ StoreRegistry::Opened StoreRegistry::open(const QString& name, bool autoSave)
     }
 
     auto entry = std::make_unique<Entry>(QDir(m_folder).filePath(name));
-    if (const QString error = entry->store.reload(); !error.isEmpty())
-        return {std::nullopt, error};
+    if (const QString error = entry->store.reload(); !error.isEmpty()) return {std::nullopt, error};
     entry->autoSave = autoSave;
     entry->timer.setSingleShot(true);
     entry->timer.setInterval(m_delay);
@@ -45,58 +40,46 @@ StoreRegistry::Opened StoreRegistry::open(const QString& name, bool autoSave)
     return {rid, {}};
 }
 
-std::optional<qint64> StoreRegistry::find(const QString& name) const
-{
+std::optional<qint64> StoreRegistry::find(const QString& name) const {
     const auto it = m_ids.find(name);
-    if (it == m_ids.end())
-        return std::nullopt;
+    if (it == m_ids.end()) return std::nullopt;
     return it->second;
 }
 
-JsonStore* StoreRegistry::store(qint64 rid)
-{
+JsonStore* StoreRegistry::store(qint64 rid) {
     const auto it = m_entries.find(rid);
     return it == m_entries.end() ? nullptr : &it->second->store;
 }
 
-void StoreRegistry::changed(qint64 rid)
-{
+void StoreRegistry::changed(qint64 rid) {
     const auto it = m_entries.find(rid);
-    if (it == m_entries.end())
-        return;
+    if (it == m_entries.end()) return;
     Entry& entry = *it->second;
     // Not restarted by later changes: a steady stream of changes still gets saved.
     if (entry.autoSave && entry.store.hasUnsavedChanges() && !entry.timer.isActive())
         entry.timer.start();
 }
 
-QString StoreRegistry::save(qint64 rid)
-{
+QString StoreRegistry::save(qint64 rid) {
     const auto it = m_entries.find(rid);
-    if (it == m_entries.end())
-        return QStringLiteral("unknown store");
+    if (it == m_entries.end()) return QStringLiteral("unknown store");
     it->second->timer.stop();
     return it->second->store.save();
 }
 
-QString StoreRegistry::reload(qint64 rid)
-{
+QString StoreRegistry::reload(qint64 rid) {
     const auto it = m_entries.find(rid);
-    if (it == m_entries.end())
-        return QStringLiteral("unknown store");
+    if (it == m_entries.end()) return QStringLiteral("unknown store");
     it->second->timer.stop();
     const QString error = it->second->store.reload();
-    if (!error.isEmpty())
-        changed(rid);  // the unsaved changes are still there and still due
+    if (!error.isEmpty()) changed(rid);  // the unsaved changes are still there and still due
     return error;
 }
 
-void StoreRegistry::saveAll()
-{
+void StoreRegistry::saveAll() {
     for (auto& [rid, entry] : m_entries) {
         entry->timer.stop();
-        if (entry->store.hasUnsavedChanges())
-            (void)entry->store.save();
+        if (entry->store.hasUnsavedChanges()) (void)entry->store.save();
     }
 }
 

@@ -4,16 +4,15 @@
 
 namespace vexal::shell {
 
-void EventRouter::listen(const QString& window, const QString& event,
-                         std::optional<QString> target, int handler) {
+void EventRouter::listen(const QString& window, const QString& event, std::optional<QString> target,
+                         int handler) {
     unlisten(window, handler);
     listeners_.push_back({window, event, std::move(target), handler});
 }
 
 bool EventRouter::unlisten(const QString& window, int handler) {
-    const auto n = std::erase_if(listeners_, [&](const Listener& l) {
-        return l.window == window && l.handler == handler;
-    });
+    const auto n = std::erase_if(
+        listeners_, [&](const Listener& l) { return l.window == window && l.handler == handler; });
     return n > 0;
 }
 

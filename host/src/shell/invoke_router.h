@@ -5,8 +5,8 @@
 // ("plugin:<family>|<command>") go to the shell's own families or to the plugin of that family.
 // Anything nobody knows is rejected with the not-found text.
 #include "contract/invocation.h"
-#include "permissions/permissions.h"
 #include "contract/plugin.h"
+#include "permissions/permissions.h"
 
 #include <QHash>
 #include <QString>
@@ -43,7 +43,8 @@ public:
     void route(const Invocation& inv, bool pageIsLocalOrigin) const;
 
 private:
-    void dispatch(const Invocation& inv, const std::vector<const permissions::Grant*>& grants) const;
+    void dispatch(const Invocation& inv,
+                  const std::vector<const permissions::Grant*>& grants) const;
 
     const permissions::PermissionTable& table_;
     CommandHandler app_;

@@ -19,7 +19,8 @@ QJsonObject monitorRecord(const ScreenInfo& screen) {
     return {
         {QStringLiteral("name"), screen.name},
         {QStringLiteral("scaleFactor"), screen.dpr},
-        {QStringLiteral("position"), QJsonObject{{QStringLiteral("x"), r.x()}, {QStringLiteral("y"), r.y()}}},
+        {QStringLiteral("position"),
+         QJsonObject{{QStringLiteral("x"), r.x()}, {QStringLiteral("y"), r.y()}}},
         {QStringLiteral("size"),
          QJsonObject{{QStringLiteral("width"), r.width()}, {QStringLiteral("height"), r.height()}}},
     };
@@ -33,8 +34,9 @@ std::optional<std::size_t> screenAt(const std::vector<ScreenInfo>& screens, QPoi
 
 QRect centredOn(const ScreenInfo& screen, QSize size) {
     const QRect g = screen.geometry;
-    return {QPoint(g.x() + (g.width() - size.width()) / 2, g.y() + (g.height() - size.height()) / 2),
-            size};
+    return {
+        QPoint(g.x() + (g.width() - size.width()) / 2, g.y() + (g.height() - size.height()) / 2),
+        size};
 }
 
 Placement placeWindow(const std::vector<ScreenInfo>& screens, std::size_t primary,
@@ -44,14 +46,16 @@ Placement placeWindow(const std::vector<ScreenInfo>& screens, std::size_t primar
     if (position) index = screenAt(screens, *position).value_or(primary);
     const ScreenInfo& s = screens[index];
 
-    const QSize logicalSize = size ? QSize(toLogical(size->width(), s.dpr), toLogical(size->height(), s.dpr))
-                                   : defaultLogicalSize;
+    const QSize logicalSize =
+        size ? QSize(toLogical(size->width(), s.dpr), toLogical(size->height(), s.dpr))
+             : defaultLogicalSize;
     if (!position) return {index, centredOn(s, logicalSize)};
 
     // The screen's top-left is the same point in both systems; offsets inside it scale.
     const QPoint origin = s.geometry.topLeft();
     const QPoint offset = *position - origin;
-    const QPoint logicalPos = origin + QPoint(toLogical(offset.x(), s.dpr), toLogical(offset.y(), s.dpr));
+    const QPoint logicalPos =
+        origin + QPoint(toLogical(offset.x(), s.dpr), toLogical(offset.y(), s.dpr));
     return {index, QRect(logicalPos, logicalSize)};
 }
 
@@ -62,7 +66,8 @@ namespace vexal::shell {
 QPoint toPhysical(const ScreenInfo& screen, QPoint logical) {
     const QPoint origin = screen.geometry.topLeft();
     const QPoint offset = logical - origin;
-    return origin + QPoint(int(std::lround(offset.x() * screen.dpr)), int(std::lround(offset.y() * screen.dpr)));
+    return origin + QPoint(int(std::lround(offset.x() * screen.dpr)),
+                           int(std::lround(offset.y() * screen.dpr)));
 }
 
 }  // namespace vexal::shell

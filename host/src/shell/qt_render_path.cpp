@@ -2,9 +2,9 @@
 
 #include "shell/render_path.h"
 
+#include <QtGui/qtguiglobal.h>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QtGui/qtguiglobal.h>
 
 #include <optional>
 #include <string>
@@ -25,7 +25,8 @@ std::optional<std::string> probeGlRenderer() {
     QOffscreenSurface surface;
     surface.create();
     QOpenGLContext context;
-    if (!surface.isValid() || !context.create() || !context.makeCurrent(&surface)) return std::nullopt;
+    if (!surface.isValid() || !context.create() || !context.makeCurrent(&surface))
+        return std::nullopt;
     const auto* text = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
     std::optional<std::string> renderer;
     if (text) renderer = std::string(text);
@@ -42,7 +43,8 @@ void chooseSceneRendererForThisMachine() {
     const QByteArray requested = qgetenv("QT_QUICK_BACKEND");
     if (!requested.isEmpty()) return;  // Qt follows the variable on its own
     const std::optional<std::string> renderer = probeGlRenderer();
-    if (chooseSceneRenderer(std::nullopt, renderer ? std::optional<std::string_view>(*renderer) : std::nullopt) == SceneRenderer::Software)
+    if (chooseSceneRenderer(std::nullopt, renderer ? std::optional<std::string_view>(*renderer)
+                                                   : std::nullopt) == SceneRenderer::Software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 

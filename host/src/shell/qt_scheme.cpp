@@ -12,7 +12,8 @@ void registerPageScheme(const QByteArray& name) {
     scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
     // Secure, so pages get a secure context; CORS-enabled, so module scripts (loaded in CORS
     // mode) are allowed.
-    QWebEngineUrlScheme::Flags flags = QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled;
+    QWebEngineUrlScheme::Flags flags =
+        QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
     flags |= QWebEngineUrlScheme::FetchApiAllowed;
 #endif
@@ -21,7 +22,9 @@ void registerPageScheme(const QByteArray& name) {
 }
 
 PageSchemeHandler::PageSchemeHandler(PageServer serve, QString pageOrigin, QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent), serve_(std::move(serve)), pageOrigin_(std::move(pageOrigin)) {}
+    : QWebEngineUrlSchemeHandler(parent),
+      serve_(std::move(serve)),
+      pageOrigin_(std::move(pageOrigin)) {}
 
 void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     if (!serve_) {

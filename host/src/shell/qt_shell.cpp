@@ -35,7 +35,9 @@ bool isZoomKey(int key) {
 
 QtShell::QtShell(const AppContext& context, ShellSetup setup, std::vector<Plugin*> plugins,
                  CommandHandler handler)
-    : context_(context), setup_(std::move(setup)), plugins_(std::move(plugins)),
+    : context_(context),
+      setup_(std::move(setup)),
+      plugins_(std::move(plugins)),
       router_(*setup_.permissions) {
     router_.setAppHandler(std::move(handler));
     for (const QString& family : commandFamilies()) {
@@ -58,7 +60,8 @@ QtShell::~QtShell() {
 
 std::optional<QString> QtShell::start() {
     QFile channel(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    if (!channel.open(QIODevice::ReadOnly)) return QStringLiteral("the web channel script is missing");
+    if (!channel.open(QIODevice::ReadOnly))
+        return QStringLiteral("the web channel script is missing");
     channelScript_ = QString::fromUtf8(channel.readAll());
 
     if (!setup_.windowIconRgba.isEmpty() && setup_.windowIconSize.isValid()) {
@@ -100,7 +103,8 @@ void QtShell::emitEvent(const QString& event, const QJsonValue& payload) {
     deliver(events_.emitAll(event), event, payload);
 }
 
-void QtShell::deliver(const std::vector<Delivery>& to, const QString& event, const QJsonValue& payload) {
+void QtShell::deliver(const std::vector<Delivery>& to, const QString& event,
+                      const QJsonValue& payload) {
     if (to.empty()) return;
     const QString text = toJsonText(payload);
     for (const Delivery& d : to)
@@ -141,18 +145,19 @@ ScreenInfo QtShell::screenOf(const ShellWindow* w) const {
 }
 
 std::variant<ShellWindow*, QString> QtShell::openWindow(const WindowSpec& spec) {
-    if (window(spec.label)) return QStringLiteral("a window with label `%1` already exists").arg(spec.label);
+    if (window(spec.label))
+        return QStringLiteral("a window with label `%1` already exists").arg(spec.label);
     const std::vector<ScreenInfo> all = screens();
     if (all.empty()) return QStringLiteral("no screen to show a window on");
 
-    auto* w = new ShellWindow(spec, profile_.get(), channelScript_, setup_.recovery,
-                              [this](ShellWindow* win, quint64 gen, const QString& command,
-                                     const QString& argsJson, int id) {
-                                  onInvoke(win, gen, command, argsJson, id);
-                              });
+    auto* w = new ShellWindow(
+        spec, profile_.get(), channelScript_, setup_.recovery,
+        [this](ShellWindow* win, quint64 gen, const QString& command, const QString& argsJson,
+               int id) { onInvoke(win, gen, command, argsJson, id); });
     windows_.emplace_back(w);
     connect(w, &ShellWindow::closed, this, &QtShell::onWindowClosed);
-    connect(w, &ShellWindow::documentStarted, this, [this](const QString& label) { events_.dropWindow(label); });
+    connect(w, &ShellWindow::documentStarted, this,
+            [this](const QString& label) { events_.dropWindow(label); });
 
     const Placement place = placeWindow(all, primaryScreen(), spec.physicalPosition,
                                         spec.physicalSize, spec.defaultLogicalSize);
@@ -161,12 +166,15 @@ std::variant<ShellWindow*, QString> QtShell::openWindow(const WindowSpec& spec) 
 
     // Announced on a later turn, once the window is on screen and the caller has its answer.
     const QString label = spec.label;
-    QTimer::singleShot(0, w, [this, label] { deliver(events_.emitTo(label, kCreated), kCreated, labelPayload(label)); });
+    QTimer::singleShot(0, w, [this, label] {
+        deliver(events_.emitTo(label, kCreated), kCreated, labelPayload(label));
+    });
     return w;
 }
 
 void QtShell::onWindowClosed(const QString& label) {
-    std::erase_if(windows_, [&](const QPointer<ShellWindow>& w) { return !w || w->label() == label; });
+    std::erase_if(windows_,
+                  [&](const QPointer<ShellWindow>& w) { return !w || w->label() == label; });
     events_.dropWindow(label);
     deliver(events_.emitTo(label, kDestroyed), kDestroyed, labelPayload(label));
 }
@@ -180,7 +188,8 @@ void QtShell::onInvoke(ShellWindow* window, quint64 generation, const QString& c
         QStringLiteral("command %1 gave no answer").arg(command));
     const auto args = parseArgs(argsJson);
     if (!args) {
-        responder->reject(QStringLiteral("invalid arguments of command %1: expected a JSON object").arg(command));
+        responder->reject(
+            QStringLiteral("invalid arguments of command %1: expected a JSON object").arg(command));
         return;
     }
     const Invocation inv{command, *args, window->label(), responder};

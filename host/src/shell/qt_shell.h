@@ -4,11 +4,11 @@
 // scheme and the plugins' services.
 #include "contract/app_context.h"
 #include "contract/invocation.h"
+#include "contract/plugin.h"
+#include "contract/services.h"
 #include "shell/event_router.h"
 #include "shell/invoke_router.h"
 #include "shell/placement.h"
-#include "contract/plugin.h"
-#include "contract/services.h"
 #include "shell/shell_setup.h"
 
 #include <QObject>

@@ -23,7 +23,9 @@ using Run = std::function<void(QtShell& shell, const Invocation& inv)>;
 QJsonObject sizeJson(QSize s) {
     return {{QStringLiteral("width"), s.width()}, {QStringLiteral("height"), s.height()}};
 }
-QJsonObject pointJson(QPoint p) { return {{QStringLiteral("x"), p.x()}, {QStringLiteral("y"), p.y()}}; }
+QJsonObject pointJson(QPoint p) {
+    return {{QStringLiteral("x"), p.x()}, {QStringLiteral("y"), p.y()}};
+}
 
 QSize scaled(QSize s, double dpr) {
     return {int(std::lround(s.width() * dpr)), int(std::lround(s.height() * dpr))};
@@ -68,7 +70,9 @@ const std::vector<QtShell::Command>& QtShell::commands() {
     static const std::vector<Command> table = {
         // ---- window: questions that need no window ----
         {window, u"get_all_windows"_s,
-         [](QtShell& s, const Invocation& inv) { inv.responder->resolve(QJsonArray::fromStringList(s.labels())); }},
+         [](QtShell& s, const Invocation& inv) {
+             inv.responder->resolve(QJsonArray::fromStringList(s.labels()));
+         }},
         {window, u"available_monitors"_s,
          [](QtShell& s, const Invocation& inv) {
              QJsonArray list;
@@ -78,14 +82,16 @@ const std::vector<QtShell::Command>& QtShell::commands() {
         {window, u"primary_monitor"_s,
          [](QtShell& s, const Invocation& inv) {
              const auto all = s.screens();
-             inv.responder->resolve(all.empty() ? QJsonValue() : QJsonValue(monitorRecord(all[s.primaryScreen()])));
+             inv.responder->resolve(
+                 all.empty() ? QJsonValue() : QJsonValue(monitorRecord(all[s.primaryScreen()])));
          }},
         {window, u"monitor_from_point"_s,
          [](QtShell& s, const Invocation& inv) {
              const auto x = numberArg(inv.args, "x"_L1);
              const auto y = numberArg(inv.args, "y"_L1);
              if (!x || !y) {
-                 inv.responder->reject(argumentError(inv.command, QLatin1StringView(x ? "y" : "x"), u"expected a number"_s));
+                 inv.responder->reject(argumentError(inv.command, QLatin1StringView(x ? "y" : "x"),
+                                                     u"expected a number"_s));
                  return;
              }
              const auto all = s.screens();
@@ -99,7 +105,8 @@ const std::vector<QtShell::Command>& QtShell::commands() {
              std::size_t at = s.primaryScreen();
              for (std::size_t i = 0; i < all.size(); ++i)
                  if (all[i].geometry.contains(logical)) at = i;
-             inv.responder->resolve(all.empty() ? pointJson(logical) : pointJson(toPhysical(all[at], logical)));
+             inv.responder->resolve(all.empty() ? pointJson(logical)
+                                                : pointJson(toPhysical(all[at], logical)));
          }},
 
         // ---- window: acting on a window ----
@@ -117,16 +124,19 @@ const std::vector<QtShell::Command>& QtShell::commands() {
              if (handle && handle->startSystemMove())
                  inv.responder->resolve(QJsonValue());
              else
-                 inv.responder->reject(QStringLiteral("the window system cannot move window `%1`").arg(w.label()));
+                 inv.responder->reject(
+                     QStringLiteral("the window system cannot move window `%1`").arg(w.label()));
          })},
-        {window, u"internal_toggle_maximize"_s, onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
+        {window, u"internal_toggle_maximize"_s,
+         onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
              w.toggleMaximized();
              inv.responder->resolve(QJsonValue());
          })},
         {window, u"set_fullscreen"_s, onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
              const auto value = boolArg(inv.args, "value"_L1);
              if (!value) {
-                 inv.responder->reject(argumentError(inv.command, "value"_L1, u"expected a boolean"_s));
+                 inv.responder->reject(
+                     argumentError(inv.command, "value"_L1, u"expected a boolean"_s));
                  return;
              }
              w.setFullscreen(*value);
@@ -134,8 +144,11 @@ const std::vector<QtShell::Command>& QtShell::commands() {
          })},
 
         // ---- window: questions about a window ----
-        {window, u"current_monitor"_s, query([](QtShell& s, ShellWindow& w) -> QJsonValue { return monitorRecord(s.screenOf(&w)); })},
-        {window, u"scale_factor"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.devicePixelRatioF(); })},
+        {window, u"current_monitor"_s, query([](QtShell& s, ShellWindow& w) -> QJsonValue {
+             return monitorRecord(s.screenOf(&w));
+         })},
+        {window, u"scale_factor"_s,
+         query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.devicePixelRatioF(); })},
         {window, u"inner_position"_s, query([](QtShell& s, ShellWindow& w) -> QJsonValue {
              return pointJson(toPhysical(s.screenOf(&w), w.mapToGlobal(QPoint(0, 0))));
          })},
@@ -148,16 +161,24 @@ const std::vector<QtShell::Command>& QtShell::commands() {
         {window, u"outer_size"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
              return sizeJson(scaled(w.frameGeometry().size(), w.devicePixelRatioF()));
          })},
-        {window, u"title"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.windowTitle(); })},
-        {window, u"is_fullscreen"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isFullScreen(); })},
-        {window, u"is_minimized"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isMinimized(); })},
-        {window, u"is_maximized"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isMaximized(); })},
-        {window, u"is_focused"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isActiveWindow(); })},
+        {window, u"title"_s,
+         query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.windowTitle(); })},
+        {window, u"is_fullscreen"_s,
+         query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isFullScreen(); })},
+        {window, u"is_minimized"_s,
+         query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isMinimized(); })},
+        {window, u"is_maximized"_s,
+         query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isMaximized(); })},
+        {window, u"is_focused"_s,
+         query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isActiveWindow(); })},
         {window, u"is_decorated"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
              return !w.windowFlags().testFlag(Qt::FramelessWindowHint);
          })},
-        {window, u"is_resizable"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.minimumSize() != w.maximumSize(); })},
-        {window, u"is_visible"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isVisible(); })},
+        {window, u"is_resizable"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
+             return w.minimumSize() != w.maximumSize();
+         })},
+        {window, u"is_visible"_s,
+         query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isVisible(); })},
         {window, u"is_always_on_top"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
              return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
          })},
@@ -167,13 +188,17 @@ const std::vector<QtShell::Command>& QtShell::commands() {
         {window, u"is_enabled"_s, query(&always)},
 
         // ---- webview: one web view fills each window, under the window's label ----
-        {webview, u"create_webview_window"_s, [](QtShell& s, const Invocation& inv) { s.createWebviewWindow(inv); }},
+        {webview, u"create_webview_window"_s,
+         [](QtShell& s, const Invocation& inv) { s.createWebviewWindow(inv); }},
         {webview, u"get_all_webviews"_s,
-         [](QtShell& s, const Invocation& inv) { inv.responder->resolve(QJsonArray::fromStringList(s.labels())); }},
+         [](QtShell& s, const Invocation& inv) {
+             inv.responder->resolve(QJsonArray::fromStringList(s.labels()));
+         }},
         {webview, u"webview_size"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
              return sizeJson(scaled(w.size(), w.devicePixelRatioF()));
          })},
-        {webview, u"webview_position"_s, query([](QtShell&, ShellWindow&) -> QJsonValue { return pointJson(QPoint(0, 0)); })},
+        {webview, u"webview_position"_s,
+         query([](QtShell&, ShellWindow&) -> QJsonValue { return pointJson(QPoint(0, 0)); })},
 
         // ---- event: cross-window events ----
         {event, u"listen"_s,
@@ -183,11 +208,13 @@ const std::vector<QtShell::Command>& QtShell::commands() {
              const QJsonValue target = inv.args.value("target"_L1);
              const QJsonValue handler = inv.args.value("handler"_L1);
              if (!target.isNull() && !target.isUndefined() && !target.isString()) {
-                 inv.responder->reject(argumentError(inv.command, "target"_L1, u"expected a string or null"_s));
+                 inv.responder->reject(
+                     argumentError(inv.command, "target"_L1, u"expected a string or null"_s));
                  return;
              }
              if (!handler.isDouble()) {
-                 inv.responder->reject(argumentError(inv.command, "handler"_L1, u"expected a number"_s));
+                 inv.responder->reject(
+                     argumentError(inv.command, "handler"_L1, u"expected a number"_s));
                  return;
              }
              std::optional<QString> t;
@@ -199,7 +226,8 @@ const std::vector<QtShell::Command>& QtShell::commands() {
          [](QtShell& s, const Invocation& inv) {
              const QJsonValue id = inv.args.value("eventId"_L1);
              if (!id.isDouble()) {
-                 inv.responder->reject(argumentError(inv.command, "eventId"_L1, u"expected a number"_s));
+                 inv.responder->reject(
+                     argumentError(inv.command, "eventId"_L1, u"expected a number"_s));
                  return;
              }
              s.events_.unlisten(inv.windowLabel, id.toInt());
@@ -219,7 +247,8 @@ const std::vector<QtShell::Command>& QtShell::commands() {
              if (!name) return;
              const auto target = stringArg(inv.args, "target"_L1);
              if (!target) {
-                 inv.responder->reject(argumentError(inv.command, "target"_L1, u"expected a string"_s));
+                 inv.responder->reject(
+                     argumentError(inv.command, "target"_L1, u"expected a string"_s));
                  return;
              }
              inv.responder->resolve(QJsonValue());
@@ -227,11 +256,16 @@ const std::vector<QtShell::Command>& QtShell::commands() {
          }},
 
         // ---- app: the application's identity ----
-        {app, u"version"_s, [](QtShell& s, const Invocation& inv) { inv.responder->resolve(s.setup_.version); }},
-        {app, u"name"_s, [](QtShell& s, const Invocation& inv) { inv.responder->resolve(s.setup_.productName); }},
-        {app, u"identifier"_s, [](QtShell& s, const Invocation& inv) { inv.responder->resolve(s.setup_.identifier); }},
+        {app, u"version"_s,
+         [](QtShell& s, const Invocation& inv) { inv.responder->resolve(s.setup_.version); }},
+        {app, u"name"_s,
+         [](QtShell& s, const Invocation& inv) { inv.responder->resolve(s.setup_.productName); }},
+        {app, u"identifier"_s,
+         [](QtShell& s, const Invocation& inv) { inv.responder->resolve(s.setup_.identifier); }},
         {app, u"shell_version"_s,
-         [](QtShell&, const Invocation& inv) { inv.responder->resolve(QString::fromLatin1(qVersion())); }},
+         [](QtShell&, const Invocation& inv) {
+             inv.responder->resolve(QString::fromLatin1(qVersion()));
+         }},
     };
     return table;
 }
@@ -270,7 +304,8 @@ bool QtShell::runCommand(const QString& family, const QString& name, const Invoc
 }
 
 void QtShell::createWebviewWindow(const Invocation& inv) {
-    const auto requested = requestedWindow(inv.command, inv.args, setup_.origin, setup_.productName);
+    const auto requested =
+        requestedWindow(inv.command, inv.args, setup_.origin, setup_.productName);
     if (const auto* error = std::get_if<QString>(&requested)) {
         inv.responder->reject(*error);
         return;

@@ -3,22 +3,23 @@
 #include "platform/process.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
-#include <QPointer>
 #include <QWindow>
-
 
 namespace vexal::shell {
 
 ShellWindow::ShellWindow(const WindowSpec& spec, QWebEngineProfile* profile,
                          const QString& channelScript, const RecoverySettings& recovery,
                          InvokeSink sink)
-    : label_(spec.label), initialUrl_(spec.url), reloads_(recovery.minReloadIntervalMs),
+    : label_(spec.label),
+      initialUrl_(spec.url),
+      reloads_(recovery.minReloadIntervalMs),
       hang_(recovery.hangLimitMs) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(spec.title);
@@ -75,7 +76,9 @@ ShellWindow::ShellWindow(const WindowSpec& spec, QWebEngineProfile* profile,
     });
     connect(page, &QWebEnginePage::loadFinished, this, [this] { watching_ = true; });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { onRendererGone(status); });
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                onRendererGone(status);
+            });
 
     auto* probe = new QTimer(this);
     probe->setInterval(recovery.probeIntervalMs);
@@ -96,8 +99,8 @@ void ShellWindow::deliverEvent(int handlerId, const QString& event, const QStrin
     emit bridge_->event(handlerId, event, payloadJson);
 }
 
-void ShellWindow::showPlaced(QScreen* screen, const QRect& logical, bool fullscreen,
-                             bool maximized, bool visible, bool focus) {
+void ShellWindow::showPlaced(QScreen* screen, const QRect& logical, bool fullscreen, bool maximized,
+                             bool visible, bool focus) {
     if (!focus) setAttribute(Qt::WA_ShowWithoutActivating);
     // The native window must exist to be put on a screen before it is shown.
     winId();

@@ -11,7 +11,8 @@ namespace {
 
 std::string lowered(std::string_view text) {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
@@ -22,10 +23,12 @@ bool isSoftwareRasterizer(std::string_view glRenderer) {
         "llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader", "gdi generic",
     };
     const std::string name = lowered(glRenderer);
-    return std::any_of(kSoftware.begin(), kSoftware.end(), [&](std::string_view s) { return name.find(s) != std::string::npos; });
+    return std::any_of(kSoftware.begin(), kSoftware.end(),
+                       [&](std::string_view s) { return name.find(s) != std::string::npos; });
 }
 
-SceneRenderer chooseSceneRenderer(std::optional<std::string_view> requested, std::optional<std::string_view> glRenderer) {
+SceneRenderer chooseSceneRenderer(std::optional<std::string_view> requested,
+                                  std::optional<std::string_view> glRenderer) {
     if (requested && !requested->empty()) return SceneRenderer::Default;
     if (!glRenderer || glRenderer->empty()) return SceneRenderer::Software;
     return isSoftwareRasterizer(*glRenderer) ? SceneRenderer::Software : SceneRenderer::Default;

@@ -17,6 +17,7 @@ bool isSoftwareRasterizer(std::string_view glRenderer);
 
 // `requested`: the QT_QUICK_BACKEND value when set (Qt then follows it and so do we);
 // `glRenderer`: GL_RENDERER of a probe context, nullopt when no OpenGL context could be made.
-SceneRenderer chooseSceneRenderer(std::optional<std::string_view> requested, std::optional<std::string_view> glRenderer);
+SceneRenderer chooseSceneRenderer(std::optional<std::string_view> requested,
+                                  std::optional<std::string_view> glRenderer);
 
 }  // namespace vexal::shell

@@ -1,9 +1,9 @@
 #pragma once
 // What the window shell runs with, taken from the application context: identity, the page
 // origin, the windows to open at start-up, the permission table and the page server.
+#include "config/page_origin.h"
 #include "contract/app_context.h"
 #include "permissions/permissions.h"
-#include "config/page_origin.h"
 #include "shell/window_spec.h"
 
 #include <QByteArray>

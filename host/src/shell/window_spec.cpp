@@ -51,7 +51,8 @@ std::variant<WindowSpec, QString> requestedWindow(const QString& command, const 
         s.physicalPosition = QPoint(int(std::lround(*x)), int(std::lround(*y)));
     if (const auto w = num("width"), h = num("height"); w && h) {
         if (*w < 1 || *h < 1)
-            return argumentError(command, "options.width/height"_L1, u"expected positive numbers"_s);
+            return argumentError(command, "options.width/height"_L1,
+                                 u"expected positive numbers"_s);
         s.physicalSize = QSize(int(std::lround(*w)), int(std::lround(*h)));
     }
 

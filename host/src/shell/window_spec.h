@@ -24,7 +24,7 @@ struct WindowSpec {
     QString title;
     std::optional<QPoint> physicalPosition;  // page-opened windows: the monitor list's units
     std::optional<QSize> physicalSize;
-    QSize defaultLogicalSize{800, 600};      // when no size is given; centred when no position
+    QSize defaultLogicalSize{800, 600};  // when no size is given; centred when no position
     bool decorations = true;
     bool resizable = true;
     bool fullscreen = false;

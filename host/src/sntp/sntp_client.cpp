@@ -17,8 +17,8 @@ std::variant<QHostAddress, Failure> resolve(const QString& host) {
     if (literal.setAddress(host)) return literal;
     const QHostInfo info = QHostInfo::fromName(host);
     if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
-        const QString reason = info.error() != QHostInfo::NoError ? info.errorString()
-                                                                   : QStringLiteral("no address");
+        const QString reason =
+            info.error() != QHostInfo::NoError ? info.errorString() : QStringLiteral("no address");
         return io(QStringLiteral("name resolution failed: %1: %2").arg(host, reason));
     }
     for (const QHostAddress& a : info.addresses()) {
@@ -53,7 +53,8 @@ std::variant<Nanos, Failure> exchange(const Server& server) {
 
     QDeadlineTimer deadline(server.timeout);
     for (;;) {
-        if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(int(deadline.remainingTime()))) {
+        if (!socket.hasPendingDatagrams() &&
+            !socket.waitForReadyRead(int(deadline.remainingTime()))) {
             if (socket.error() == QAbstractSocket::SocketTimeoutError || deadline.hasExpired())
                 return io(QStringLiteral("timed out after %1 ms waiting for the reply")
                               .arg(server.timeout.count()));
@@ -68,7 +69,8 @@ std::variant<Nanos, Failure> exchange(const Server& server) {
         if (got < 0) return io(QStringLiteral("receive failed: %1").arg(socket.errorString()));
         datagram.truncate(got);
         // Datagrams from anyone but the server are not replies; keep waiting for the real one.
-        if (fromPort != server.port || !from.isEqual(address, QHostAddress::ConvertV4MappedToIPv4)) {
+        if (fromPort != server.port ||
+            !from.isEqual(address, QHostAddress::ConvertV4MappedToIPv4)) {
             if (deadline.hasExpired())
                 return io(QStringLiteral("timed out after %1 ms waiting for the reply")
                               .arg(server.timeout.count()));

@@ -11,9 +11,9 @@
 namespace vexal::sntp {
 
 struct Server {
-    QString host;                                 // resolved on every exchange
+    QString host;  // resolved on every exchange
     std::uint16_t port = 123;
-    std::chrono::milliseconds timeout{3000};      // longest wait for the reply once sent
+    std::chrono::milliseconds timeout{3000};  // longest wait for the reply once sent
 };
 
 // Resolves the host, sends one request from a new socket (any local address, system-chosen

@@ -10,7 +10,8 @@ constexpr std::int64_t kEra = 1LL << 32;
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000LL;
 
 std::uint32_t be32(QByteArrayView b, qsizetype at) {
-    return (std::uint32_t(std::uint8_t(b[at])) << 24) | (std::uint32_t(std::uint8_t(b[at + 1])) << 16) |
+    return (std::uint32_t(std::uint8_t(b[at])) << 24) |
+           (std::uint32_t(std::uint8_t(b[at + 1])) << 16) |
            (std::uint32_t(std::uint8_t(b[at + 2])) << 8) | std::uint32_t(std::uint8_t(b[at + 3]));
 }
 
@@ -71,15 +72,16 @@ NtpTimestamp toNtp(Nanos sinceUnixEpoch) {
     }
     const auto ntpSeconds = std::uint32_t((secs + kUnixToNtp) & 0xFFFFFFFFLL);
     // fraction = rem * 2^32 / 1e9, rounded; rem < 1e9 so the product fits in 64 bits.
-    const auto fraction = std::uint32_t(((std::uint64_t(rem) << 32) + kNanosPerSecond / 2) / kNanosPerSecond);
+    const auto fraction =
+        std::uint32_t(((std::uint64_t(rem) << 32) + kNanosPerSecond / 2) / kNanosPerSecond);
     return {ntpSeconds, fraction};
 }
 
 Nanos fromNtp(NtpTimestamp t) {
     std::int64_t secs = std::int64_t(t.seconds);
     if ((t.seconds & 0x80000000u) == 0) secs += kEra;
-    const std::int64_t frac =
-        std::int64_t((std::uint64_t(t.fraction) * std::uint64_t(kNanosPerSecond) + (1ULL << 31)) >> 32);
+    const std::int64_t frac = std::int64_t(
+        (std::uint64_t(t.fraction) * std::uint64_t(kNanosPerSecond) + (1ULL << 31)) >> 32);
     return Nanos((secs - kUnixToNtp) * kNanosPerSecond + frac);
 }
 
@@ -93,7 +95,9 @@ std::array<std::uint8_t, kPacketSize> buildRequest(NtpTimestamp transmit) {
 
 std::variant<Reply, Failure> checkReply(QByteArrayView b, NtpTimestamp sentTransmit) {
     if (b.size() < qsizetype(kPacketSize))
-        return protocol(QStringLiteral("short reply: %1 bytes, expected at least %2").arg(b.size()).arg(kPacketSize));
+        return protocol(QStringLiteral("short reply: %1 bytes, expected at least %2")
+                            .arg(b.size())
+                            .arg(kPacketSize));
     Reply r;
     const auto first = std::uint8_t(b[0]);
     r.leap = first >> 6;
@@ -108,17 +112,17 @@ std::variant<Reply, Failure> checkReply(QByteArrayView b, NtpTimestamp sentTrans
     if (r.version < 3 || r.version > kVersion)
         return protocol(QStringLiteral("wrong version: %1").arg(r.version));
     if (r.mode != kModeServer)
-        return protocol(QStringLiteral("wrong mode: %1, expected %2 (server)").arg(r.mode).arg(kModeServer));
+        return protocol(
+            QStringLiteral("wrong mode: %1, expected %2 (server)").arg(r.mode).arg(kModeServer));
     if (!(r.originate == sentTransmit))
-        return protocol(QStringLiteral("originate timestamp does not match the request's transmit timestamp"));
+        return protocol(
+            QStringLiteral("originate timestamp does not match the request's transmit timestamp"));
     if (r.stratum == 0)
         return protocol(QStringLiteral("kiss-o'-death %1").arg(asciiCode(r.referenceId)));
     if (r.leap == 3)
         return protocol(QStringLiteral("leap indicator 3: server clock not synchronised"));
-    if (r.transmit.isZero())
-        return protocol(QStringLiteral("zero transmit timestamp"));
-    if (r.stratum > 15)
-        return protocol(QStringLiteral("invalid stratum %1").arg(r.stratum));
+    if (r.transmit.isZero()) return protocol(QStringLiteral("zero transmit timestamp"));
+    if (r.stratum > 15) return protocol(QStringLiteral("invalid stratum %1").arg(r.stratum));
     if (!validReferenceId(r.stratum, r.referenceId))
         return protocol(QStringLiteral("invalid reference identifier 0x%1 for stratum %2")
                             .arg(r.referenceId, 8, 16, QLatin1Char('0'))
@@ -129,7 +133,8 @@ std::variant<Reply, Failure> checkReply(QByteArrayView b, NtpTimestamp sentTrans
 Nanos clockOffset(Nanos t1, Nanos t2, Nanos t3, Nanos t4) { return ((t2 - t1) + (t3 - t4)) / 2; }
 
 std::int64_t truncateToMillis(Nanos d) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();  // truncates toward zero
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d)
+        .count();  // truncates toward zero
 }
 
 }  // namespace vexal::sntp

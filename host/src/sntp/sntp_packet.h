@@ -66,6 +66,8 @@ Nanos clockOffset(Nanos t1, Nanos t2, Nanos t3, Nanos t4);
 std::int64_t truncateToMillis(Nanos d);
 
 // The offset the pages receive: local reading L minus server time S, in whole milliseconds.
-inline std::int64_t offsetMillis(Nanos local, Nanos server) { return truncateToMillis(local - server); }
+inline std::int64_t offsetMillis(Nanos local, Nanos server) {
+    return truncateToMillis(local - server);
+}
 
 }  // namespace vexal::sntp

@@ -16,8 +16,8 @@ void greet(const Invocation& inv, const OutputWriter& out) {
     constexpr QLatin1StringView key("name");
     const std::optional<QString> name = stringArg(inv.args, key);
     if (!name) {
-        const QString problem = inv.args.contains(key) ? QStringLiteral("not a string")
-                                                       : QStringLiteral("missing");
+        const QString problem =
+            inv.args.contains(key) ? QStringLiteral("not a string") : QStringLiteral("missing");
         inv.responder->reject(argumentError(inv.command, key, problem));
         return;
     }

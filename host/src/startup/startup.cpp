@@ -24,8 +24,8 @@ int runStartup(AppBuilder& builder, Startup startup, std::FILE* err) {
 
     std::optional<AppContext> context;
     QString buildError;
-    const auto threadError = runOnDedicatedThread(
-        QStringLiteral("generated-context"), startup.contextStackSize, [&] {
+    const auto threadError =
+        runOnDedicatedThread(QStringLiteral("generated-context"), startup.contextStackSize, [&] {
             try {
                 context = startup.buildContext();
             } catch (const std::exception& e) {
@@ -39,7 +39,8 @@ int runStartup(AppBuilder& builder, Startup startup, std::FILE* err) {
         return kExitFatal;
     }
     if (!context) {
-        report(err, QStringLiteral("creating the generated application context failed: ") + buildError);
+        report(err,
+               QStringLiteral("creating the generated application context failed: ") + buildError);
         return kExitFatal;
     }
 

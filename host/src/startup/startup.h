@@ -1,10 +1,10 @@
 #pragma once
 // The start-up sequence after the builder exists: plugins in order, the command dispatcher, the
 // application context built on its own thread with an 8 MiB stack, then the run.
+#include "contract/app_builder.h"
 #include "contract/app_context.h"
 #include "contract/invocation.h"
 #include "contract/plugin.h"
-#include "contract/app_builder.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -20,7 +20,7 @@ inline constexpr int kExitFatal = 101;
 struct Startup {
     std::vector<std::unique_ptr<Plugin>> plugins;  // registered in this order
     CommandHandler commands;
-    std::function<AppContext()> buildContext;           // may throw: a fatal start-up failure
+    std::function<AppContext()> buildContext;  // may throw: a fatal start-up failure
     std::size_t contextStackSize = kContextStackSize;
 };
 

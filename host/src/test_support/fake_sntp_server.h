@@ -50,7 +50,8 @@ private:
                 QByteArray request(socket.pendingDatagramSize(), Qt::Uninitialized);
                 QHostAddress from;
                 quint16 fromPort = 0;
-                request.truncate(socket.readDatagram(request.data(), request.size(), &from, &fromPort));
+                request.truncate(
+                    socket.readDatagram(request.data(), request.size(), &from, &fromPort));
                 const Nanos receivedAt = localNow();
                 ++requests_;
                 if (delay_.count() > 0) std::this_thread::sleep_for(delay_);

@@ -28,8 +28,7 @@ public:
     const QJsonValue& value() const { return m_value; }
 
 private:
-    void settle(bool ok, const QJsonValue& value)
-    {
+    void settle(bool ok, const QJsonValue& value) {
         ++m_answers;
         m_ok = ok;
         m_value = value;
@@ -61,9 +60,9 @@ bool waitUntil(const std::function<bool()>& done,
 void spin(std::chrono::milliseconds duration);
 
 // Calls and waits for the answer; fails the test when none comes.
-std::shared_ptr<RecordingResponder> callAndWait(Plugin& plugin, const QString& command,
-                                                const QJsonObject& args,
-                                                const std::vector<const permissions::Grant*>& grants = {});
+std::shared_ptr<RecordingResponder> callAndWait(
+    Plugin& plugin, const QString& command, const QJsonObject& args,
+    const std::vector<const permissions::Grant*>& grants = {});
 
 QByteArray readFile(const QString& path);
 

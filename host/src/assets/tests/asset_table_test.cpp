@@ -39,7 +39,8 @@ TEST(AssetTable, GeneratedTableHoldsEveryFileByteForByte) {
         // Stored compressed: the entry's bytes are a Brotli stream, not the file.
         const AssetEntry* e = table.find(it.key().toUtf8().toStdString());
         ASSERT_NE(e, nullptr);
-        EXPECT_NE(QByteArray(reinterpret_cast<const char*>(e->data), qsizetype(e->size)), it.value());
+        EXPECT_NE(QByteArray(reinterpret_cast<const char*>(e->data), qsizetype(e->size)),
+                  it.value());
     }
     EXPECT_TRUE(table.lookup(QString::fromUtf8("/assets/ñandú.txt")));
 }
@@ -59,7 +60,8 @@ TEST(AssetTable, ScriptHashesCoverEveryScriptFile) {
         if (!it.key().endsWith(".js")) continue;
         expected << "'sha256-" +
                         QString::fromLatin1(
-                            QCryptographicHash::hash(it.value(), QCryptographicHash::Sha256).toBase64()) +
+                            QCryptographicHash::hash(it.value(), QCryptographicHash::Sha256)
+                                .toBase64()) +
                         "'";
     }
     ASSERT_EQ(expected.size(), 2);
@@ -88,7 +90,8 @@ TEST(AssetTable, BytesThatDoNotDecompressCountAsAbsent) {
 TEST(AssetTable, EveryKeyOfALargeSetIsFoundInItsSlot) {
     MemoryTable t;
     std::vector<std::string> keys;
-    for (int i = 0; i < 600; ++i) keys.push_back("/assets/file-" + std::to_string(i * 7919) + ".js");
+    for (int i = 0; i < 600; ++i)
+        keys.push_back("/assets/file-" + std::to_string(i * 7919) + ".js");
     for (const auto& k : keys) t.raw(k, brotliEncode(QByteArray::fromStdString(k)));
     const AssetTable& table = t.table();
     for (const auto& k : keys) {

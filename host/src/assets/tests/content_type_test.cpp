@@ -28,8 +28,12 @@ TEST(ContentType, SignaturesOfCommonFiles) {
         {"ID3\x04\0\0\0\0"s, "audio/mpeg"},
         {"OggS\0\2\0\0"s, "audio/ogg"},
         {"RIFF\x24\0\0\0WAVEfmt "s, "audio/wav"},
-        {"\0\0\0\x20" "ftypisom\0\0\2\0"s, "video/mp4"},
-        {"\0\0\0\x1c" "ftypavif\0\0\0\0"s, "image/avif"},
+        {"\0\0\0\x20"
+         "ftypisom\0\0\2\0"s,
+         "video/mp4"},
+        {"\0\0\0\x1c"
+         "ftypavif\0\0\0\0"s,
+         "image/avif"},
         {"\x1A\x45\xDF\xA3\x9F\x42\x86"s, "video/webm"},
         {"\0asm\1\0\0\0"s, "application/wasm"},
         // HTML openings in any letter case, after white space, followed by a space or ">"
@@ -52,7 +56,8 @@ TEST(ContentType, SignaturesOfCommonFiles) {
         {""s, nullptr},
     };
     for (const Case& c : cases) {
-        const auto type = sniffContentType(QByteArrayView(c.bytes.data(), qsizetype(c.bytes.size())));
+        const auto type =
+            sniffContentType(QByteArrayView(c.bytes.data(), qsizetype(c.bytes.size())));
         if (c.type) {
             EXPECT_EQ(type, std::optional<QString>(c.type)) << c.bytes;
         } else {
@@ -66,14 +71,29 @@ TEST(ContentType, ExtensionTableIsCaseSensitiveWithHtmlAsDefault) {
         const char* path;
         const char* type;
     } cases[] = {
-        {"a.css", "text/css"}, {"a.less", "text/css"}, {"a.sass", "text/css"}, {"a.styl", "text/css"},
-        {"a.js", "text/javascript"}, {"a.mjs", "text/javascript"}, {"a.html", "text/html"},
-        {"a.json", "application/json"}, {"a.jsonld", "application/ld+json"},
-        {"a.svg", "image/svg+xml"}, {"a.ico", "image/vnd.microsoft.icon"}, {"a.csv", "text/csv"},
-        {"a.mp4", "video/mp4"}, {"a.rtf", "application/rtf"}, {"a.txt", "text/plain"},
+        {"a.css", "text/css"},
+        {"a.less", "text/css"},
+        {"a.sass", "text/css"},
+        {"a.styl", "text/css"},
+        {"a.js", "text/javascript"},
+        {"a.mjs", "text/javascript"},
+        {"a.html", "text/html"},
+        {"a.json", "application/json"},
+        {"a.jsonld", "application/ld+json"},
+        {"a.svg", "image/svg+xml"},
+        {"a.ico", "image/vnd.microsoft.icon"},
+        {"a.csv", "text/csv"},
+        {"a.mp4", "video/mp4"},
+        {"a.rtf", "application/rtf"},
+        {"a.txt", "text/plain"},
         {"a.bin", "application/octet-stream"},
-        {"a.JS", "text/html"}, {"a.Css", "text/html"}, {"a.png", "text/html"}, {"a.woff2", "text/html"},
-        {"noext", "text/html"}, {"dir.d/file", "text/html"}, {"a.", "text/html"},
+        {"a.JS", "text/html"},
+        {"a.Css", "text/html"},
+        {"a.png", "text/html"},
+        {"a.woff2", "text/html"},
+        {"noext", "text/html"},
+        {"dir.d/file", "text/html"},
+        {"a.", "text/html"},
         {"assets/x.min.js", "text/javascript"},
     };
     for (const auto& c : cases) EXPECT_EQ(contentTypeByExtension(c.path), c.type) << c.path;

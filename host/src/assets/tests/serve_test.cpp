@@ -31,7 +31,8 @@ TEST(Serve, RequestAddressesOfTheFixtureTable) {
         {"", "/index.html", "text/html"},
         {"/vexal", "/index.html", "text/html"},
         {"/index.html", "/index.html", "text/html"},
-        {"/Index.html", "/index.html", "text/html"},  // no such key: falls through to the last candidate
+        {"/Index.html", "/index.html",
+         "text/html"},  // no such key: falls through to the last candidate
         // query and fragment never take part
         {"/screens/monitor.html?index=3", "/screens/monitor.html", "text/html"},
         {"/screens/monitor.html#top", "/screens/monitor.html", "text/html"},
@@ -98,7 +99,7 @@ TEST(Serve, RequestPathSteps) {
         {"vexal://localhost//", ""},  // one trailing "/" removed, then the leading one: p is empty
         {"vexal://localhost/keno/", "keno"},
         {"vexal://localhost/a%20b", "a b"},
-        {"vexal://localhost/%FF%C3%BA", "\xEF\xBF\xBD\xC3\xBA"},  // U+FFFD then "ú"
+        {"vexal://localhost/%FF%C3%BA", "\xEF\xBF\xBD\xC3\xBA"},   // U+FFFD then "ú"
         {"vexal://localhost/%E2%82", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // truncated sequence
         {"vexal://localhost/a%", "a%"},
         {"vexal://localhost/a%4", "a%4"},
@@ -114,7 +115,8 @@ TEST(Serve, RequestPathSteps) {
     EXPECT_EQ(toKey("keno//variant_one.html"), "/keno/variant_one.html");
     EXPECT_EQ(toKey("./a\\.\\b/"), "/a/b");
     EXPECT_EQ(toKey("a/../b"), "/a/../b");
-    EXPECT_EQ(candidates("keno"), (QStringList{"keno", "keno.html", "keno/index.html", "index.html"}));
+    EXPECT_EQ(candidates("keno"),
+              (QStringList{"keno", "keno.html", "keno/index.html", "index.html"}));
 }
 
 TEST(Serve, EntryThatDoesNotDecompressIsSkippedForTheNextCandidate) {

@@ -17,7 +17,7 @@
 namespace vexal::assets {
 const AssetTable& fixtureAssets();
 const QStringList& fixtureScriptHashes();
-}
+}  // namespace vexal::assets
 
 namespace vexal::assets::testing {
 

@@ -44,8 +44,8 @@ TEST(AppConfig, UpdaterSettings) {
     // The key is Base64 (152 characters) of a two-line minisign public-key text.
     const QString pubkey = u.value("pubkey").toString();
     EXPECT_EQ(pubkey.size(), 152);
-    const auto decoded = QByteArray::fromBase64Encoding(pubkey.toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(pubkey.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     ASSERT_TRUE(decoded);
     const QList<QByteArray> lines = (*decoded).trimmed().split('\n');
     ASSERT_EQ(lines.size(), 2);

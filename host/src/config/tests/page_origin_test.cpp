@@ -1,5 +1,5 @@
-#include "config/app_config.h"
 #include "config/page_origin.h"
+#include "config/app_config.h"
 
 #include <gtest/gtest.h>
 
@@ -53,11 +53,15 @@ TEST(PageOrigin, OriginTexts) {
 TEST(PageOrigin, PageAddressesResolveAgainstWherePagesLoadFrom) {
     const PageOrigin embedded;
     const PageOrigin dev(QUrl("http://localhost:1430/"));
-    EXPECT_EQ(embedded.resolve("/keno/variant_one.html"), QUrl("vexal://localhost/keno/variant_one.html"));
-    EXPECT_EQ(embedded.resolve("/screens/monitor.html?index=3"), QUrl("vexal://localhost/screens/monitor.html?index=3"));
-    EXPECT_EQ(embedded.resolve("keno/variant_one.html"), QUrl("vexal://localhost/keno/variant_one.html"));
+    EXPECT_EQ(embedded.resolve("/keno/variant_one.html"),
+              QUrl("vexal://localhost/keno/variant_one.html"));
+    EXPECT_EQ(embedded.resolve("/screens/monitor.html?index=3"),
+              QUrl("vexal://localhost/screens/monitor.html?index=3"));
+    EXPECT_EQ(embedded.resolve("keno/variant_one.html"),
+              QUrl("vexal://localhost/keno/variant_one.html"));
     EXPECT_EQ(embedded.resolve("https://example.test/a"), QUrl("https://example.test/a"));
-    EXPECT_EQ(dev.resolve("/keno/variant_one.html"), QUrl("http://localhost:1430/keno/variant_one.html"));
+    EXPECT_EQ(dev.resolve("/keno/variant_one.html"),
+              QUrl("http://localhost:1430/keno/variant_one.html"));
 }
 
 TEST(PageOrigin, ConfiguredPagePathsJoinTheOriginOneWay) {
@@ -72,9 +76,12 @@ TEST(PageOrigin, ConfiguredPagePathsJoinTheOriginOneWay) {
         {"", "", "vexal://localhost/"},
         {"", "/keno/variant_one.html", "vexal://localhost/keno/variant_one.html"},
         {"", "screens/monitor.html?index=3", "vexal://localhost/screens/monitor.html?index=3"},
-        {"http://localhost:1430", "/keno/variant_one.html", "http://localhost:1430/keno/variant_one.html"},
-        {"http://localhost:1430/", "keno/variant_one.html", "http://localhost:1430/keno/variant_one.html"},
-        {"http://localhost:1430", "screens/monitor.html?index=3", "http://localhost:1430/screens/monitor.html?index=3"},
+        {"http://localhost:1430", "/keno/variant_one.html",
+         "http://localhost:1430/keno/variant_one.html"},
+        {"http://localhost:1430/", "keno/variant_one.html",
+         "http://localhost:1430/keno/variant_one.html"},
+        {"http://localhost:1430", "screens/monitor.html?index=3",
+         "http://localhost:1430/screens/monitor.html?index=3"},
         {"http://localhost:1430", "index.html", "http://localhost:1430/"},
     };
     for (const auto& c : cases) {

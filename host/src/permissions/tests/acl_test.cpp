@@ -11,10 +11,7 @@ const QString kMain = "main";
 const QString kDisplay = "screen_1_VUZA4ZUV_01J9ZK3Q4W5E6R7T8Y9U0I1O2P";
 const QString kIdentify = "monitor_1";
 
-QString aclError(const QString& command)
-{
-    return "Command " + command + " not allowed by ACL";
-}
+QString aclError(const QString& command) { return "Command " + command + " not allowed by ACL"; }
 
 struct GrantSeen {
     QString name;
@@ -22,16 +19,13 @@ struct GrantSeen {
     bool operator==(const GrantSeen&) const = default;
 };
 
-std::vector<GrantSeen> seen(const CheckResult& result)
-{
+std::vector<GrantSeen> seen(const CheckResult& result) {
     std::vector<GrantSeen> out;
-    for (const Grant* grant : result.grants)
-        out.push_back({grant->name, grant->scope});
+    for (const Grant* grant : result.grants) out.push_back({grant->name, grant->scope});
     return out;
 }
 
-std::string describe(const std::vector<GrantSeen>& grants)
-{
+std::string describe(const std::vector<GrantSeen>& grants) {
     std::string text;
     for (const GrantSeen& g : grants)
         text += g.name.toStdString() + "(" + (g.scope ? std::to_string(*g.scope) : "-") + ") ";
@@ -42,13 +36,11 @@ class Acl : public ::testing::Test {
 protected:
     const PermissionTable table = buildPermissionTable("norvik.bet");
 
-    CheckResult call(const QString& command, const QString& window, bool local = true) const
-    {
+    CheckResult call(const QString& command, const QString& window, bool local = true) const {
         return check(table, command, window, window, local);
     }
 
-    void expectRefused(const QString& command, const QString& window, bool local = true) const
-    {
+    void expectRefused(const QString& command, const QString& window, bool local = true) const {
         const CheckResult result = call(command, window, local);
         EXPECT_FALSE(result.allowed) << command.toStdString() << " from " << window.toStdString();
         EXPECT_TRUE(result.grants.empty()) << command.toStdString();
@@ -59,8 +51,7 @@ protected:
 const GrantSeen kAll{"all-windows", std::nullopt};
 const GrantSeen kMainGrant{"main-window", std::nullopt};
 
-TEST_F(Acl, EveryCallThePagesMakeIsAllowedWithItsGrants)
-{
+TEST_F(Acl, EveryCallThePagesMakeIsAllowedWithItsGrants) {
     struct Row {
         QString window;
         const char* command;
@@ -105,14 +96,12 @@ TEST_F(Acl, EveryCallThePagesMakeIsAllowedWithItsGrants)
         const CheckResult result = call(row.command, row.window);
         EXPECT_TRUE(result.allowed) << row.command << " from " << row.window.toStdString();
         EXPECT_TRUE(result.error.isEmpty()) << row.command;
-        EXPECT_EQ(seen(result), row.grants)
-            << row.command << " from " << row.window.toStdString() << ": got "
-            << describe(seen(result));
+        EXPECT_EQ(seen(result), row.grants) << row.command << " from " << row.window.toStdString()
+                                            << ": got " << describe(seen(result));
     }
 }
 
-TEST_F(Acl, GrantsPointIntoTheTable)
-{
+TEST_F(Acl, GrantsPointIntoTheTable) {
     const CheckResult result = call("plugin:http|fetch", kMain);
     const std::vector<Grant>& grants = table.allowed.at("plugin:http|fetch");
     ASSERT_EQ(result.grants.size(), 2u);
@@ -120,25 +109,28 @@ TEST_F(Acl, GrantsPointIntoTheTable)
     EXPECT_EQ(result.grants[1], &grants[1]);
 }
 
-TEST_F(Acl, OtherWindowsCannotOpenMoveOrReconfigureWindows)
-{
+TEST_F(Acl, OtherWindowsCannotOpenMoveOrReconfigureWindows) {
     const char* mainOnly[] = {
-        "plugin:window|minimize",      "plugin:window|set_fullscreen",
-        "plugin:webview|create_webview_window", "plugin:window|start_dragging",
-        "plugin:window|create",        "plugin:window|set_position",
-        "plugin:window|set_size",      "plugin:window|hide",
-        "plugin:window|set_always_on_top", "plugin:webview|print",
-        "plugin:updater|check",        "plugin:updater|install",
+        "plugin:window|minimize",
+        "plugin:window|set_fullscreen",
+        "plugin:webview|create_webview_window",
+        "plugin:window|start_dragging",
+        "plugin:window|create",
+        "plugin:window|set_position",
+        "plugin:window|set_size",
+        "plugin:window|hide",
+        "plugin:window|set_always_on_top",
+        "plugin:webview|print",
+        "plugin:updater|check",
+        "plugin:updater|install",
     };
     for (const QString& window : {kDisplay, kIdentify, QString("Main"), QString("MAIN"),
                                   QString("main_2"), QString(""), QString("xmain")}) {
-        for (const char* command : mainOnly)
-            expectRefused(command, window);
+        for (const char* command : mainOnly) expectRefused(command, window);
     }
 }
 
-TEST_F(Acl, NobodyGetsTheNeverGrantedWindowAndWebviewCommands)
-{
+TEST_F(Acl, NobodyGetsTheNeverGrantedWindowAndWebviewCommands) {
     const char* never[] = {
         "plugin:window|destroy",
         "plugin:window|set_background_color",
@@ -170,21 +162,17 @@ TEST_F(Acl, NobodyGetsTheNeverGrantedWindowAndWebviewCommands)
         "plugin:",
     };
     for (const QString& window : {kMain, kDisplay, kIdentify}) {
-        for (const char* command : never)
-            expectRefused(command, window);
+        for (const char* command : never) expectRefused(command, window);
     }
 }
 
-TEST_F(Acl, ForeignOriginPagesAreRefusedEverything)
-{
+TEST_F(Acl, ForeignOriginPagesAreRefusedEverything) {
     for (const QString& window : {kMain, kDisplay, kIdentify}) {
-        for (const auto& entry : table.allowed)
-            expectRefused(entry.first, window, /*local=*/false);
+        for (const auto& entry : table.allowed) expectRefused(entry.first, window, /*local=*/false);
     }
 }
 
-TEST_F(Acl, ApplicationCommandsAreNeverChecked)
-{
+TEST_F(Acl, ApplicationCommandsAreNeverChecked) {
     for (const QString& window : {kMain, kDisplay, kIdentify, QString("anything")}) {
         for (const bool local : {true, false}) {
             for (const char* command : {"get_time_offset", "greet", "GET_TIME_OFFSET"}) {
@@ -197,10 +185,9 @@ TEST_F(Acl, ApplicationCommandsAreNeverChecked)
     }
 }
 
-TEST_F(Acl, LetterCaseOfCommandNamesMatters)
-{
-    for (const char* command : {"plugin:window|Close", "plugin:WINDOW|close",
-                                "plugin:Store|get", "plugin:http|Fetch"}) {
+TEST_F(Acl, LetterCaseOfCommandNamesMatters) {
+    for (const char* command :
+         {"plugin:window|Close", "plugin:WINDOW|close", "plugin:Store|get", "plugin:http|Fetch"}) {
         expectRefused(command, kMain);
         expectRefused(command, kDisplay);
     }
@@ -211,8 +198,7 @@ TEST_F(Acl, LetterCaseOfCommandNamesMatters)
     EXPECT_TRUE(upper.grants.empty());
 }
 
-TEST_F(Acl, WebviewLabelDoesNotLendTheMainWindowGrant)
-{
+TEST_F(Acl, WebviewLabelDoesNotLendTheMainWindowGrant) {
     // The table's grants name windows only; a web view labelled "main" in another window
     // gains nothing.
     const CheckResult result =
@@ -221,8 +207,7 @@ TEST_F(Acl, WebviewLabelDoesNotLendTheMainWindowGrant)
     EXPECT_EQ(result.error, aclError("plugin:window|minimize"));
 }
 
-TEST(AclRules, DeniedEntriesWinAndWebviewPatternsCover)
-{
+TEST(AclRules, DeniedEntriesWinAndWebviewPatternsCover) {
     PermissionTable table;
     table.allowed["plugin:store|get"] = {Grant{{"*"}, {}, true, std::nullopt, "every"}};
     table.allowed["plugin:store|set"] = {Grant{{}, {"editor_*"}, true, std::nullopt, "editor"}};

@@ -21,8 +21,7 @@ protected:
             .grants;
 
     // Both windows must give the expected answer, the same for each.
-    void expectCases(const std::vector<ScopeCase>& cases) const
-    {
+    void expectCases(const std::vector<ScopeCase>& cases) const {
         ASSERT_EQ(mainGrants.size(), 2u);
         ASSERT_EQ(displayGrants.size(), 1u);
         for (const ScopeCase& c : cases) {
@@ -33,26 +32,24 @@ protected:
     }
 };
 
-TEST_F(HttpScope, AllowsTheOperatorDomainOverHttpsWithAnyPath)
-{
+TEST_F(HttpScope, AllowsTheOperatorDomainOverHttpsWithAnyPath) {
     expectCases({
         {"https://api.norvik.bet/games/get_game_pending", true},
         {"https://api.norvik.bet/api/jackpot/7/3", true},
         {"https://api.norvik.bet/games?page=1#top", true},
-        {"https://api.norvik.bet", true},             // missing path is "/"
+        {"https://api.norvik.bet", true},  // missing path is "/"
         {"https://api.norvik.bet?x=1", true},
         {"https://api.norvik.bet/", true},
         {"https://api.norvik.bet:443/auth/me", true},  // default port is no port
         {"https://api.norvik.bet:/auth/me", true},     // empty port is no port
         {"https://a.b.norvik.bet/x", true},
-        {"HTTPS://API.NORVIK.BET/auth/login", true},   // scheme and host ignore case
-        {"https://api.norvik.bet/a@b.test/", true},    // "@" in the path is not user-info
-        {"https://api.norvik.bet/%2e%2e/x", true},     // percent-encoding in the path is fine
+        {"HTTPS://API.NORVIK.BET/auth/login", true},  // scheme and host ignore case
+        {"https://api.norvik.bet/a@b.test/", true},   // "@" in the path is not user-info
+        {"https://api.norvik.bet/%2e%2e/x", true},    // percent-encoding in the path is fine
     });
 }
 
-TEST_F(HttpScope, RefusesOtherSchemesPortsAndTheBareDomain)
-{
+TEST_F(HttpScope, RefusesOtherSchemesPortsAndTheBareDomain) {
     expectCases({
         {"http://api.norvik.bet/games", false},
         {"http://api.norvik.bet:443/games", false},
@@ -71,8 +68,7 @@ TEST_F(HttpScope, RefusesOtherSchemesPortsAndTheBareDomain)
     });
 }
 
-TEST_F(HttpScope, LoopbackOnlyOnPort3000OverHttpByItsConfiguredName)
-{
+TEST_F(HttpScope, LoopbackOnlyOnPort3000OverHttpByItsConfiguredName) {
     expectCases({
         {"http://localhost:3000/games", true},
         {"http://localhost:3000", true},
@@ -89,8 +85,7 @@ TEST_F(HttpScope, LoopbackOnlyOnPort3000OverHttpByItsConfiguredName)
     });
 }
 
-TEST_F(HttpScope, RefusesLookAlikeAndAmbiguousAddresses)
-{
+TEST_F(HttpScope, RefusesLookAlikeAndAmbiguousAddresses) {
     expectCases({
         // Look-alike hosts.
         {"https://norvik.bet.evil.test/", false},
@@ -112,7 +107,9 @@ TEST_F(HttpScope, RefusesLookAlikeAndAmbiguousAddresses)
         // Percent-encoded, non-ASCII and control characters in the host.
         {"https://api%2Enorvik.bet/", false},
         {"https://evil.test%2F.norvik.bet/", false},
-        {"https://api.norvik\xE3\x80\x82" "bet/", false},  // ideographic full stop
+        {"https://api.norvik\xE3\x80\x82"
+         "bet/",
+         false},  // ideographic full stop
         {"https://api.norvik.bet\t.evil.test/", false},
         {"https://api .norvik.bet/", false},
         // Missing or misplaced "//".
@@ -123,16 +120,14 @@ TEST_F(HttpScope, RefusesLookAlikeAndAmbiguousAddresses)
     });
 }
 
-TEST_F(HttpScope, RefusalTextNamesTheAddress)
-{
+TEST_F(HttpScope, RefusalTextNamesTheAddress) {
     const QString url = "https://norvik.bet.evil.test/x?y=1";
     EXPECT_FALSE(scopeAllows(table, displayGrants, url));
     EXPECT_EQ(scopeRefusal(url),
               "url not allowed on the configured scope: https://norvik.bet.evil.test/x?y=1");
 }
 
-TEST_F(HttpScope, GrantsWithoutScopeAllowNothing)
-{
+TEST_F(HttpScope, GrantsWithoutScopeAllowNothing) {
     const std::vector<const Grant*> storeGrants =
         check(table, "plugin:store|get", "main", "main", true).grants;
     ASSERT_FALSE(storeGrants.empty());
@@ -140,8 +135,7 @@ TEST_F(HttpScope, GrantsWithoutScopeAllowNothing)
     EXPECT_FALSE(scopeAllows(table, {}, "https://api.norvik.bet/"));
 }
 
-TEST_F(HttpScope, FollowsTheConfiguredDomainAndLoopbackName)
-{
+TEST_F(HttpScope, FollowsTheConfiguredDomainAndLoopbackName) {
     const PermissionTable other = buildPermissionTable("example.org", "127.0.0.1");
     const std::vector<const Grant*> grants =
         check(other, "plugin:http|fetch", "main", "main", true).grants;
@@ -151,8 +145,7 @@ TEST_F(HttpScope, FollowsTheConfiguredDomainAndLoopbackName)
     EXPECT_FALSE(scopeAllows(other, grants, "http://localhost:3000/x"));
 }
 
-TEST(HttpScopeRules, DenyEntriesWinOverAllowEntries)
-{
+TEST(HttpScopeRules, DenyEntriesWinOverAllowEntries) {
     PermissionTable table;
     table.scopes[1] = Scope{{{"https://*.norvik.bet/*"}}, {}};
     table.scopes[2] = Scope{{}, {{"https://admin.norvik.bet/*"}}};

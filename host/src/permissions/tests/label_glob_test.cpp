@@ -13,8 +13,7 @@ struct GlobCase {
     bool matches;
 };
 
-TEST(LabelGlob, MatchesWholeLabelCaseSensitively)
-{
+TEST(LabelGlob, MatchesWholeLabelCaseSensitively) {
     const GlobCase cases[] = {
         {"*", "main", true},
         {"*", "", true},
@@ -22,8 +21,8 @@ TEST(LabelGlob, MatchesWholeLabelCaseSensitively)
         {"main", "main", true},
         {"main", "Main", false},
         {"main", "MAIN", false},
-        {"main", "main_2", false},   // whole label, not a prefix
-        {"main", "xmain", false},    // whole label, not a suffix
+        {"main", "main_2", false},  // whole label, not a prefix
+        {"main", "xmain", false},   // whole label, not a suffix
         {"main", "", false},
         {"", "", true},
         {"", "main", false},
@@ -34,7 +33,7 @@ TEST(LabelGlob, MatchesWholeLabelCaseSensitively)
         {"a*b*c", "aXbYbZc", true},  // needs backtracking past the first "b"
         {"a*b*c", "aXbYbZ", false},
         {"**", "anything", true},
-        {"m?in", "main", false},     // "?" is a plain character
+        {"m?in", "main", false},  // "?" is a plain character
         {"m?in", "m?in", true},
     };
     for (const GlobCase& c : cases) {

@@ -5,19 +5,16 @@
 namespace vexal::permissions {
 namespace {
 
-QStringList grantNames(const std::vector<Grant>& grants)
-{
+QStringList grantNames(const std::vector<Grant>& grants) {
     QStringList names;
-    for (const Grant& grant : grants)
-        names << grant.name;
+    for (const Grant& grant : grants) names << grant.name;
     return names;
 }
 
 const QStringList kBoth{"all-windows", "main-window"};
 const QStringList kMainOnly{"main-window"};
 
-TEST(PermissionTable, GrantsEachFamilyRowToTheRightWindows)
-{
+TEST(PermissionTable, GrantsEachFamilyRowToTheRightWindows) {
     const PermissionTable table = buildPermissionTable("norvik.bet");
     struct Row {
         const char* command;
@@ -64,8 +61,7 @@ TEST(PermissionTable, GrantsEachFamilyRowToTheRightWindows)
     EXPECT_TRUE(table.denied.empty());
 }
 
-TEST(PermissionTable, GrantsHaveTheirPatternsOriginAndScopeOnlyOnHttp)
-{
+TEST(PermissionTable, GrantsHaveTheirPatternsOriginAndScopeOnlyOnHttp) {
     const PermissionTable table = buildPermissionTable("norvik.bet");
     for (const auto& [command, grants] : table.allowed) {
         ASSERT_TRUE(command.startsWith("plugin:")) << command.toStdString();
@@ -80,8 +76,7 @@ TEST(PermissionTable, GrantsHaveTheirPatternsOriginAndScopeOnlyOnHttp)
     }
 }
 
-TEST(PermissionTable, HttpCommandsCarryTheirScopeNumbers)
-{
+TEST(PermissionTable, HttpCommandsCarryTheirScopeNumbers) {
     const PermissionTable table = buildPermissionTable("norvik.bet");
     struct Row {
         const char* command;
@@ -102,8 +97,7 @@ TEST(PermissionTable, HttpCommandsCarryTheirScopeNumbers)
     }
 }
 
-TEST(PermissionTable, EightEqualScopesWithTheTwoAllowEntries)
-{
+TEST(PermissionTable, EightEqualScopesWithTheTwoAllowEntries) {
     struct Row {
         const char* domain;
         const char* loopback;
@@ -128,8 +122,7 @@ TEST(PermissionTable, EightEqualScopesWithTheTwoAllowEntries)
     }
 }
 
-TEST(PermissionTable, LoopbackDefaultsToLocalhost)
-{
+TEST(PermissionTable, LoopbackDefaultsToLocalhost) {
     const PermissionTable table = buildPermissionTable("norvik.bet");
     EXPECT_EQ(table.scopes.at(1).allow[0].url, "http://localhost:3000/*");
 }

@@ -16,8 +16,7 @@ struct PatternCase {
     bool matches;
 };
 
-void expectCases(const std::vector<PatternCase>& cases)
-{
+void expectCases(const std::vector<PatternCase>& cases) {
     for (const PatternCase& c : cases) {
         EXPECT_EQ(urlPatternMatches(QString::fromUtf8(c.pattern), QString::fromUtf8(c.url)),
                   c.matches)
@@ -25,8 +24,7 @@ void expectCases(const std::vector<PatternCase>& cases)
     }
 }
 
-TEST(UrlPattern, ComparesParsedParts)
-{
+TEST(UrlPattern, ComparesParsedParts) {
     expectCases({
         // Path is a glob over the whole path; search and hash are free.
         {"https://api.example.org/games/*", "https://api.example.org/games/1?x=2#h", true},
@@ -56,8 +54,7 @@ TEST(UrlPattern, ComparesParsedParts)
     });
 }
 
-TEST(UrlPattern, UnsupportedPatternSyntaxMatchesNothing)
-{
+TEST(UrlPattern, UnsupportedPatternSyntaxMatchesNothing) {
     expectCases({
         {"https://:sub.example.org/*", "https://a.example.org/x", false},
         {"https://api.example.org/:id", "https://api.example.org/x", false},

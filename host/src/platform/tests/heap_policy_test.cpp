@@ -20,11 +20,9 @@ namespace {
 char* volatile g_sink = nullptr;
 
 // Resident set of this process in KiB, from /proc/self/statm.
-long residentKiB()
-{
+long residentKiB() {
     std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return -1;
+    if (!f) return -1;
     long size = 0;
     long resident = 0;
     const int read = std::fscanf(f, "%ld %ld", &size, &resident);
@@ -36,12 +34,11 @@ long residentKiB()
 
 // The case the host meets all day: most of the heap freed, one live block above it, so the
 // allocator cannot shrink the heap from the top and keeps the freed pages resident.
-TEST(HeapPolicy, ReturnsPagesFreedBelowALiveBlock)
-{
+TEST(HeapPolicy, ReturnsPagesFreedBelowALiveBlock) {
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "only glibc keeps freed pages below the top of its heap";
 #else
-    constexpr std::size_t kBlock = 4000;  // well under the size that gets its own mapping
+    constexpr std::size_t kBlock = 4000;        // well under the size that gets its own mapping
     constexpr std::size_t kBlocks = 16 * 1024;  // about 64 MiB
     std::vector<char*> blocks;
     blocks.reserve(kBlocks);
@@ -51,23 +48,22 @@ TEST(HeapPolicy, ReturnsPagesFreedBelowALiveBlock)
     }
     char* top = static_cast<char*>(std::malloc(kBlock));
     std::memset(top, 0x5a, kBlock);
-    for (char* b : blocks)
-        std::free(b);
+    for (char* b : blocks) std::free(b);
     blocks.clear();
 
     const long before = residentKiB();
     ASSERT_GT(before, 0);
     EXPECT_TRUE(trimFreedMemory());
     const long after = residentKiB();
-    EXPECT_LT(after, before - 32 * 1024) << "before " << before << " KiB, after " << after << " KiB";
+    EXPECT_LT(after, before - 32 * 1024)
+        << "before " << before << " KiB, after " << after << " KiB";
     std::free(top);
 #endif
 }
 
 // A frame-sized buffer allocated, freed and allocated again (what a display's animation does
 // many times a second) must leave nothing resident once freed.
-TEST(HeapPolicy, LargeBlocksLeaveNothingBehindWhenFreed)
-{
+TEST(HeapPolicy, LargeBlocksLeaveNothingBehindWhenFreed) {
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "only glibc moves large blocks into its heap after a free";
 #else
@@ -85,8 +81,7 @@ TEST(HeapPolicy, LargeBlocksLeaveNothingBehindWhenFreed)
 #endif
 }
 
-TEST(HeapPolicy, TrimmerRunsOnItsIntervalAndStopsAtOnce)
-{
+TEST(HeapPolicy, TrimmerRunsOnItsIntervalAndStopsAtOnce) {
     {
         MemoryTrimmer trimmer(10ms);
         const auto deadline = std::chrono::steady_clock::now() + 5s;

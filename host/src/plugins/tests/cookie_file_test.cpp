@@ -8,8 +8,7 @@
 namespace vexal::plugins {
 namespace {
 
-QNetworkCookie cookie(const char* name, const QDateTime& expires)
-{
+QNetworkCookie cookie(const char* name, const QDateTime& expires) {
     QNetworkCookie c(name, "v");
     c.setDomain("api.norvik.bet");
     c.setPath("/");
@@ -17,11 +16,11 @@ QNetworkCookie cookie(const char* name, const QDateTime& expires)
     return c;
 }
 
-TEST(CookieFile, KeepsOnlyUnexpiredPersistentCookiesAcrossARoundTrip)
-{
+TEST(CookieFile, KeepsOnlyUnexpiredPersistentCookiesAcrossARoundTrip) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QByteArray file = serializeCookies(
-        {cookie("keep", now.addDays(1)), cookie("expired", now.addSecs(-1)), cookie("session", {})}, now);
+        {cookie("keep", now.addDays(1)), cookie("expired", now.addSecs(-1)), cookie("session", {})},
+        now);
     const QList<QNetworkCookie> read = parseCookieFile(file + "not a cookie line\n\n", now);
     ASSERT_EQ(read.size(), 1);
     EXPECT_EQ(read[0].name(), "keep");

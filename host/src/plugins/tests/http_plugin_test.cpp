@@ -6,16 +6,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTcpServer>
-#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <atomic>
 #include <sys/stat.h>
+#include <atomic>
 #include <thread>
 
 namespace vexal::plugins {
@@ -26,28 +26,23 @@ using testing::call;
 using testing::callAndWait;
 using testing::waitUntil;
 
-std::string binaryBody()
-{
+std::string binaryBody() {
     std::string bytes;
     for (int i = 0; i < 64; ++i)
-        for (int b = 0; b < 256; ++b)
-            bytes.push_back(char(b));
+        for (int b = 0; b < 256; ++b) bytes.push_back(char(b));
     return bytes;
 }
 
 class TestServer {
 public:
-    TestServer()
-    {
+    TestServer() {
         server.set_logger([this](const httplib::Request& req, const httplib::Response&) {
             ++requests;
-            if (req.path.rfind("/outside", 0) == 0)
-                ++outsideRequests;
+            if (req.path.rfind("/outside", 0) == 0) ++outsideRequests;
         });
         server.Get(R"(/api/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             res.status = std::stoi(req.matches[1]);
-            if (res.status == 204)
-                return;
+            if (res.status == 204) return;
             if (res.status == 500)
                 res.set_content("<html>boom</html>", "text/html");
             else
@@ -66,11 +61,12 @@ public:
             res.set_content(binaryBody(), "application/octet-stream");
         });
         auto echo = [](const httplib::Request& req, httplib::Response& res) {
-            QJsonObject out{{"method", QString::fromStdString(req.method)},
-                            {"body", QString::fromStdString(req.body)},
-                            {"x-custom", QString::fromStdString(req.get_header_value("X-Custom"))},
-                            {"content-type", QString::fromStdString(req.get_header_value("Content-Type"))},
-                            {"cookie", QString::fromStdString(req.get_header_value("Cookie"))}};
+            QJsonObject out{
+                {"method", QString::fromStdString(req.method)},
+                {"body", QString::fromStdString(req.body)},
+                {"x-custom", QString::fromStdString(req.get_header_value("X-Custom"))},
+                {"content-type", QString::fromStdString(req.get_header_value("Content-Type"))},
+                {"cookie", QString::fromStdString(req.get_header_value("Cookie"))}};
             res.set_content(QJsonDocument(out).toJson().toStdString(), "application/json");
         };
         server.Get("/api/echo", echo);
@@ -78,8 +74,7 @@ public:
         server.Patch("/api/echo", echo);
         server.Delete("/api/echo", echo);
         server.Get("/api/slow", [this](const httplib::Request&, httplib::Response& res) {
-            for (int i = 0; i < 1000 && !release; ++i)
-                std::this_thread::sleep_for(10ms);
+            for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(10ms);
             res.set_content("late", "text/plain");
         });
         server.Get("/api/redirect-in", [](const httplib::Request&, httplib::Response& res) {
@@ -101,17 +96,14 @@ public:
         });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running())
-            std::this_thread::sleep_for(1ms);
+        while (!server.is_running()) std::this_thread::sleep_for(1ms);
     }
-    ~TestServer()
-    {
+    ~TestServer() {
         release = true;
         server.stop();
         thread.join();
     }
-    QString url(const QString& path) const
-    {
+    QString url(const QString& path) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path);
     }
 
@@ -127,8 +119,7 @@ class HttpPluginTest : public ::testing::Test {
 protected:
     void SetUp() override { startPlugin({}); }
 
-    void startPlugin(HttpClient::Options options)
-    {
+    void startPlugin(HttpClient::Options options) {
         permissions::PermissionTable table;
         table.scopes[1].allow.push_back({server.url(QStringLiteral("/api/*"))});
         table.scopes[1].allow.push_back({QStringLiteral("http://127.0.0.1:%1/*").arg(closedPort)});
@@ -140,33 +131,29 @@ protected:
     }
     QString cookieDir() const { return tmp.filePath(QStringLiteral("bet.norvik.vexal")); }
 
-    std::shared_ptr<testing::RecordingResponder> fetch(const QString& url, const QString& method = "GET",
+    std::shared_ptr<testing::RecordingResponder> fetch(const QString& url,
+                                                       const QString& method = "GET",
                                                        const QJsonArray& headers = {},
-                                                       const QJsonValue& data = QJsonValue::Null)
-    {
-        return callAndWait(*plugin, "fetch",
-                           {{"clientConfig", QJsonObject{{"method", method},
-                                                         {"url", url},
-                                                         {"headers", headers},
-                                                         {"data", data}}}},
-                           {&grant});
+                                                       const QJsonValue& data = QJsonValue::Null) {
+        return callAndWait(
+            *plugin, "fetch",
+            {{"clientConfig",
+              QJsonObject{{"method", method}, {"url", url}, {"headers", headers}, {"data", data}}}},
+            {&grant});
     }
 
     struct Result {
         QJsonObject response;  // the fetch_send answer
         QByteArray body;
-        QString failure;       // set when a step was rejected
+        QString failure;  // set when a step was rejected
     };
-    Result perform(const QString& url, const QString& method = "GET", const QJsonArray& headers = {},
-                   const QJsonValue& data = QJsonValue::Null)
-    {
+    Result perform(const QString& url, const QString& method = "GET",
+                   const QJsonArray& headers = {}, const QJsonValue& data = QJsonValue::Null) {
         Result result;
         auto rid = fetch(url, method, headers, data);
-        if (!rid->ok())
-            return {{}, {}, rid->value().toString()};
+        if (!rid->ok()) return {{}, {}, rid->value().toString()};
         auto sent = callAndWait(*plugin, "fetch_send", {{"rid", rid->value()}});
-        if (!sent->ok())
-            return {{}, {}, sent->value().toString()};
+        if (!sent->ok()) return {{}, {}, sent->value().toString()};
         result.response = sent->value().toObject();
         EXPECT_EQ(result.response.value("rid"), rid->value());
         auto body = callAndWait(*plugin, "fetch_read_body", {{"rid", rid->value()}});
@@ -174,12 +161,10 @@ protected:
         result.body = QByteArray::fromBase64(body->value().toString().toLatin1());
         return result;
     }
-    static QJsonArray headerValues(const QJsonObject& response, const QString& name)
-    {
+    static QJsonArray headerValues(const QJsonObject& response, const QString& name) {
         QJsonArray values;
         for (const QJsonValue& pair : response.value("headers").toArray())
-            if (pair[0].toString().compare(name, Qt::CaseInsensitive) == 0)
-                values.append(pair[1]);
+            if (pair[0].toString().compare(name, Qt::CaseInsensitive) == 0) values.append(pair[1]);
         return values;
     }
 
@@ -194,8 +179,7 @@ protected:
     std::unique_ptr<HttpPlugin> plugin;
 };
 
-TEST_F(HttpPluginTest, AnswersEveryStatusWithItsTextAndBody)
-{
+TEST_F(HttpPluginTest, AnswersEveryStatusWithItsTextAndBody) {
     struct Case {
         int status;
         const char* statusText;
@@ -219,11 +203,11 @@ TEST_F(HttpPluginTest, AnswersEveryStatusWithItsTextAndBody)
     }
 }
 
-TEST_F(HttpPluginTest, PassesHeadersAsReceived)
-{
+TEST_F(HttpPluginTest, PassesHeadersAsReceived) {
     const Result json = perform(server.url("/api/headers"));
     ASSERT_TRUE(json.failure.isEmpty()) << json.failure.toStdString();
-    EXPECT_EQ(headerValues(json.response, "content-type"), (QJsonArray{"application/json; charset=utf-8"}));
+    EXPECT_EQ(headerValues(json.response, "content-type"),
+              (QJsonArray{"application/json; charset=utf-8"}));
     // Repeated headers arrive joined the way HTTP allows ("a, b" means the same as two lines).
     EXPECT_EQ(headerValues(json.response, "x-multi"), (QJsonArray{"first, second"}));
 
@@ -237,24 +221,24 @@ TEST_F(HttpPluginTest, PassesHeadersAsReceived)
               (QJsonArray{"keep=1; Max-Age=3600; Path=/", "session=2; Path=/"}));
 }
 
-TEST_F(HttpPluginTest, ReturnsBinaryBodiesByteForByte)
-{
+TEST_F(HttpPluginTest, ReturnsBinaryBodiesByteForByte) {
     const Result r = perform(server.url("/api/binary"));
     ASSERT_TRUE(r.failure.isEmpty()) << r.failure.toStdString();
     EXPECT_EQ(r.body, QByteArray::fromStdString(binaryBody()));
 }
 
-TEST_F(HttpPluginTest, SendsMethodHeadersAndBodyAsGiven)
-{
+TEST_F(HttpPluginTest, SendsMethodHeadersAndBodyAsGiven) {
     struct Case {
         const char* method;
         QJsonValue data;
     };
-    const Case cases[] = {{"POST", R"({"user":"cajero","pass":"ñ"})"}, {"PATCH", "[1]"}, {"DELETE", QJsonValue::Null}};
+    const Case cases[] = {{"POST", R"({"user":"cajero","pass":"ñ"})"},
+                          {"PATCH", "[1]"},
+                          {"DELETE", QJsonValue::Null}};
     for (const Case& c : cases) {
-        const Result r = perform(server.url("/api/echo"), c.method,
-                                 {QJsonArray{"Content-Type", "application/json"}, QJsonArray{"X-Custom", "v1"}},
-                                 c.data);
+        const Result r = perform(
+            server.url("/api/echo"), c.method,
+            {QJsonArray{"Content-Type", "application/json"}, QJsonArray{"X-Custom", "v1"}}, c.data);
         ASSERT_TRUE(r.failure.isEmpty()) << r.failure.toStdString();
         const QJsonObject echo = QJsonDocument::fromJson(r.body).object();
         EXPECT_EQ(echo.value("method").toString(), QString::fromLatin1(c.method));
@@ -264,8 +248,7 @@ TEST_F(HttpPluginTest, SendsMethodHeadersAndBodyAsGiven)
     }
 }
 
-TEST_F(HttpPluginTest, RefusedAddressIsNeverContacted)
-{
+TEST_F(HttpPluginTest, RefusedAddressIsNeverContacted) {
     const QString refused[] = {
         server.url("/outside/x"),
         QStringLiteral("https://127.0.0.1:%1/api/status/200").arg(server.port),
@@ -279,22 +262,22 @@ TEST_F(HttpPluginTest, RefusedAddressIsNeverContacted)
         EXPECT_EQ(answer->value().toString(), permissions::scopeRefusal(url));
     }
     // Without the grants' scope nothing is allowed at all.
-    auto noGrant = callAndWait(*plugin, "fetch",
-                               {{"clientConfig", QJsonObject{{"url", server.url("/api/status/200")}}}});
+    auto noGrant = callAndWait(
+        *plugin, "fetch", {{"clientConfig", QJsonObject{{"url", server.url("/api/status/200")}}}});
     EXPECT_FALSE(noGrant->ok());
     testing::spin(100ms);
     EXPECT_EQ(server.requests.load(), 0);
 }
 
-TEST(HttpPluginScope, UsesTheScopesOfTheGrantsThatAllowedTheFetch)
-{
+TEST(HttpPluginScope, UsesTheScopesOfTheGrantsThatAllowedTheFetch) {
     // The application's own table: a request is registered (nothing is sent before fetch_send)
     // only for addresses inside the scope of the grants of the calling window.
     QTemporaryDir tmp;
     const permissions::PermissionTable table = permissions::buildPermissionTable("norvik.bet");
     HttpPlugin plugin;
     plugin.start(table, tmp.path());
-    const auto check = permissions::check(table, "plugin:http|fetch", "screen_1_VUZA4ZUV_X", "", true);
+    const auto check =
+        permissions::check(table, "plugin:http|fetch", "screen_1_VUZA4ZUV_X", "", true);
     ASSERT_TRUE(check.allowed);
     struct Case {
         QString url;
@@ -311,13 +294,11 @@ TEST(HttpPluginScope, UsesTheScopesOfTheGrantsThatAllowedTheFetch)
         auto answer = callAndWait(plugin, "fetch", {{"clientConfig", QJsonObject{{"url", c.url}}}},
                                   check.grants);
         EXPECT_EQ(answer->ok(), c.allowed) << c.url.toStdString();
-        if (!c.allowed)
-            EXPECT_EQ(answer->value().toString(), permissions::scopeRefusal(c.url));
+        if (!c.allowed) EXPECT_EQ(answer->value().toString(), permissions::scopeRefusal(c.url));
     }
 }
 
-TEST_F(HttpPluginTest, RedirectsStayInsideTheScope)
-{
+TEST_F(HttpPluginTest, RedirectsStayInsideTheScope) {
     const Result inside = perform(server.url("/api/redirect-in"));
     ASSERT_TRUE(inside.failure.isEmpty()) << inside.failure.toStdString();
     EXPECT_EQ(inside.response.value("status"), QJsonValue(200));
@@ -331,8 +312,7 @@ TEST_F(HttpPluginTest, RedirectsStayInsideTheScope)
     EXPECT_EQ(server.outsideRequests.load(), 0);
 }
 
-TEST_F(HttpPluginTest, CancelAbortsAnInFlightRequest)
-{
+TEST_F(HttpPluginTest, CancelAbortsAnInFlightRequest) {
     auto rid = fetch(server.url("/api/slow"));
     ASSERT_TRUE(rid->ok());
     auto sent = call(*plugin, "fetch_send", {{"rid", rid->value()}});
@@ -349,8 +329,7 @@ TEST_F(HttpPluginTest, CancelAbortsAnInFlightRequest)
     EXPECT_FALSE(callAndWait(*plugin, "fetch_read_body", {{"rid", rid->value()}})->ok());
 }
 
-TEST_F(HttpPluginTest, CancelBeforeSendFailsTheSendWithoutContactingTheServer)
-{
+TEST_F(HttpPluginTest, CancelBeforeSendFailsTheSendWithoutContactingTheServer) {
     auto rid = fetch(server.url("/api/status/200"));
     EXPECT_TRUE(callAndWait(*plugin, "fetch_cancel", {{"rid", rid->value()}})->ok());
     auto sent = callAndWait(*plugin, "fetch_send", {{"rid", rid->value()}});
@@ -360,20 +339,19 @@ TEST_F(HttpPluginTest, CancelBeforeSendFailsTheSendWithoutContactingTheServer)
     EXPECT_EQ(server.requests.load(), 0);
 }
 
-TEST_F(HttpPluginTest, ConnectionRefusedRejectsWithAText)
-{
+TEST_F(HttpPluginTest, ConnectionRefusedRejectsWithAText) {
     const Result r = perform(QStringLiteral("http://127.0.0.1:%1/api/status/200").arg(closedPort));
     EXPECT_TRUE(r.failure.startsWith("error sending request")) << r.failure.toStdString();
 }
 
-TEST_F(HttpPluginTest, UntrustedCertificateIsRefused)
-{
+TEST_F(HttpPluginTest, UntrustedCertificateIsRefused) {
     // A TLS server with a self-signed certificate for 127.0.0.1.
     QProcess openssl;
     openssl.setWorkingDirectory(tmp.path());
-    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                              "-nodes", "-keyout", "key.pem", "-out", "cert.pem", "-days", "1",
-                              "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    openssl.start("openssl",
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                   "-nodes", "-keyout", "key.pem", "-out", "cert.pem", "-days", "1", "-subj",
+                   "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
     if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
         GTEST_SKIP() << "openssl cannot make a test certificate";
     httplib::SSLServer tls(QFile::encodeName(tmp.filePath("cert.pem")).constData(),
@@ -386,8 +364,7 @@ TEST_F(HttpPluginTest, UntrustedCertificateIsRefused)
     });
     const int port = tls.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { tls.listen_after_bind(); });
-    while (!tls.is_running())
-        std::this_thread::sleep_for(1ms);
+    while (!tls.is_running()) std::this_thread::sleep_for(1ms);
 
     permissions::PermissionTable table;
     table.scopes[1].allow.push_back({QStringLiteral("https://127.0.0.1:%1/*").arg(port)});
@@ -401,8 +378,7 @@ TEST_F(HttpPluginTest, UntrustedCertificateIsRefused)
     EXPECT_EQ(handled.load(), 0);
 }
 
-TEST_F(HttpPluginTest, StalledTransferTimesOut)
-{
+TEST_F(HttpPluginTest, StalledTransferTimesOut) {
     HttpClient::Options options;
     options.transferTimeout = 300ms;
     startPlugin(options);
@@ -410,8 +386,7 @@ TEST_F(HttpPluginTest, StalledTransferTimesOut)
     EXPECT_TRUE(r.failure.startsWith("request timed out")) << r.failure.toStdString();
 }
 
-TEST_F(HttpPluginTest, OversizedBodyFailsTheRequest)
-{
+TEST_F(HttpPluginTest, OversizedBodyFailsTheRequest) {
     HttpClient::Options options;
     options.maxBodyBytes = 1024;
     startPlugin(options);
@@ -419,8 +394,7 @@ TEST_F(HttpPluginTest, OversizedBodyFailsTheRequest)
     EXPECT_TRUE(r.failure.startsWith("response body exceeds")) << r.failure.toStdString();
 }
 
-TEST_F(HttpPluginTest, PersistentCookiesAreKeptInThePrivateCookieFile)
-{
+TEST_F(HttpPluginTest, PersistentCookiesAreKeptInThePrivateCookieFile) {
     ASSERT_TRUE(perform(server.url("/api/cookie")).failure.isEmpty());
     const QString file = cookieDir() + "/.cookies";
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(file); }, 2s));
@@ -439,8 +413,7 @@ TEST_F(HttpPluginTest, PersistentCookiesAreKeptInThePrivateCookieFile)
     EXPECT_EQ(echo.value("cookie").toString(), "keep=1");
 }
 
-TEST_F(HttpPluginTest, StepsOutOfOrderAreRefused)
-{
+TEST_F(HttpPluginTest, StepsOutOfOrderAreRefused) {
     auto rid = fetch(server.url("/api/status/200"));
     EXPECT_FALSE(callAndWait(*plugin, "fetch_read_body", {{"rid", rid->value()}})->ok());
     auto sent = callAndWait(*plugin, "fetch_send", {{"rid", rid->value()}});

@@ -10,17 +10,15 @@ namespace vexal::plugins {
 namespace {
 
 QJsonObject config(const QString& method, const QString& url, const QJsonArray& headers = {},
-                   const QJsonValue& data = QJsonValue::Null)
-{
+                   const QJsonValue& data = QJsonValue::Null) {
     return {{"method", method}, {"url", url}, {"headers", headers}, {"data", data}};
 }
 
-TEST(HttpRequest, ReadsThePagesRequest)
-{
-    const ParsedHttpRequest parsed = parseHttpRequest(
-        config("POST", "https://api.norvik.bet/auth/login",
-               {QJsonArray{"content-type", "application/json"}, QJsonArray{"authorization", "Bearer x"}},
-               R"({"user":"ñ"})"));
+TEST(HttpRequest, ReadsThePagesRequest) {
+    const ParsedHttpRequest parsed = parseHttpRequest(config(
+        "POST", "https://api.norvik.bet/auth/login",
+        {QJsonArray{"content-type", "application/json"}, QJsonArray{"authorization", "Bearer x"}},
+        R"({"user":"ñ"})"));
     ASSERT_TRUE(parsed.request) << parsed.error.toStdString();
     EXPECT_EQ(parsed.request->method, "POST");
     EXPECT_EQ(parsed.request->parsedUrl, QUrl("https://api.norvik.bet/auth/login"));
@@ -35,8 +33,7 @@ TEST(HttpRequest, ReadsThePagesRequest)
     EXPECT_FALSE(noBody.request->body.has_value());
 }
 
-TEST(HttpRequest, RefusesWhatCannotBeSentSafely)
-{
+TEST(HttpRequest, RefusesWhatCannotBeSentSafely) {
     const QJsonObject cases[] = {
         config("GET", "ftp://api.norvik.bet/x"),
         config("GET", "/games"),
@@ -57,8 +54,7 @@ TEST(HttpRequest, RefusesWhatCannotBeSentSafely)
     }
 }
 
-TEST(HttpResponseHeaders, SplitsJoinedCookiesAndKeepsBytes)
-{
+TEST(HttpResponseHeaders, SplitsJoinedCookiesAndKeepsBytes) {
     const QJsonArray pairs = responseHeaderPairs({
         {"Content-Type", "text/plain; charset=iso-8859-1"},
         {"X-Multi", "a, b"},

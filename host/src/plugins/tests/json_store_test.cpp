@@ -11,31 +11,28 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <csignal>
 
 namespace vexal::plugins {
 namespace {
 
 using testing::readFile;
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
 
-ino_t inodeOf(const QString& path)
-{
+ino_t inodeOf(const QString& path) {
     struct stat st {};
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     return st.st_ino;
 }
 
-mode_t modeOf(const QString& path)
-{
+mode_t modeOf(const QString& path) {
     struct stat st {};
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     return st.st_mode & 07777;
@@ -48,8 +45,7 @@ protected:
     QString file() const { return folder() + QStringLiteral("/settings.bin"); }
 };
 
-TEST_F(JsonStoreTest, SavedFileReadsBackAsTheSameObject)
-{
+TEST_F(JsonStoreTest, SavedFileReadsBackAsTheSameObject) {
     JsonStore store(file());
     ASSERT_EQ(store.reload(), QString());  // no file yet: empty
     store.set(QStringLiteral("access_token"), QStringLiteral("t0k3n"));
@@ -58,15 +54,15 @@ TEST_F(JsonStoreTest, SavedFileReadsBackAsTheSameObject)
     EXPECT_FALSE(store.hasUnsavedChanges());
 
     const QJsonDocument doc = QJsonDocument::fromJson(readFile(file()));
-    EXPECT_EQ(doc.object(), (QJsonObject{{"access_token", "t0k3n"},
-                                         {"nested", QJsonObject{{"a", QJsonArray{1, true, QJsonValue::Null}}}}}));
+    EXPECT_EQ(doc.object(),
+              (QJsonObject{{"access_token", "t0k3n"},
+                           {"nested", QJsonObject{{"a", QJsonArray{1, true, QJsonValue::Null}}}}}));
     JsonStore again(file());
     ASSERT_EQ(again.reload(), QString());
     EXPECT_EQ(again.get(QStringLiteral("access_token")), QJsonValue(QStringLiteral("t0k3n")));
 }
 
-TEST_F(JsonStoreTest, FileIsOwnerOnlyAndFolderIsPrivate)
-{
+TEST_F(JsonStoreTest, FileIsOwnerOnlyAndFolderIsPrivate) {
     JsonStore store(file());
     store.set(QStringLiteral("access_token"), QStringLiteral("secret"));
     ASSERT_EQ(store.save(), QString());
@@ -80,11 +76,10 @@ TEST_F(JsonStoreTest, FileIsOwnerOnlyAndFolderIsPrivate)
     EXPECT_EQ(modeOf(file()), 0600u);
 }
 
-TEST_F(JsonStoreTest, DamagedFileIsSetAsideWithItsBytesAndTheStoreStartsEmpty)
-{
+TEST_F(JsonStoreTest, DamagedFileIsSetAsideWithItsBytesAndTheStoreStartsEmpty) {
     const QByteArray damaged[] = {
-        QByteArray("{\"access_token\": \"abc\""),  // cut short
-        QByteArray("[1, 2, 3]"),                    // JSON, but not an object
+        QByteArray("{\"access_token\": \"abc\""),     // cut short
+        QByteArray("[1, 2, 3]"),                      // JSON, but not an object
         QByteArray("\x89PNG\r\n\x1a\n\x00\xff", 10),  // not text at all
     };
     for (const QByteArray& bytes : damaged) {
@@ -97,7 +92,8 @@ TEST_F(JsonStoreTest, DamagedFileIsSetAsideWithItsBytesAndTheStoreStartsEmpty)
         ASSERT_EQ(store.reload(&setAside), QString());
         EXPECT_EQ(store.length(), 0);
         ASSERT_FALSE(setAside.isEmpty());
-        EXPECT_TRUE(QFileInfo(setAside).fileName().startsWith(QStringLiteral("settings.bin.corrupt-")))
+        EXPECT_TRUE(
+            QFileInfo(setAside).fileName().startsWith(QStringLiteral("settings.bin.corrupt-")))
             << setAside.toStdString();
         EXPECT_EQ(readFile(setAside), bytes);
         EXPECT_FALSE(QFileInfo::exists(file()));
@@ -110,8 +106,7 @@ TEST_F(JsonStoreTest, DamagedFileIsSetAsideWithItsBytesAndTheStoreStartsEmpty)
     }
 }
 
-TEST_F(JsonStoreTest, SecondDamagedFileInTheSameSecondGetsItsOwnName)
-{
+TEST_F(JsonStoreTest, SecondDamagedFileInTheSameSecondGetsItsOwnName) {
     ASSERT_TRUE(QDir().mkpath(folder()));
     QString first, second;
     writeFile(file(), "not json 1");
@@ -124,8 +119,7 @@ TEST_F(JsonStoreTest, SecondDamagedFileInTheSameSecondGetsItsOwnName)
     EXPECT_EQ(readFile(second), QByteArray("not json 2"));
 }
 
-TEST_F(JsonStoreTest, SaveReplacesTheFileInsteadOfRewritingIt)
-{
+TEST_F(JsonStoreTest, SaveReplacesTheFileInsteadOfRewritingIt) {
     JsonStore store(file());
     store.set(QStringLiteral("k"), 1);
     ASSERT_EQ(store.save(), QString());
@@ -137,8 +131,7 @@ TEST_F(JsonStoreTest, SaveReplacesTheFileInsteadOfRewritingIt)
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("settings.bin")});
 }
 
-TEST_F(JsonStoreTest, WriteFailingHalfwayLeavesTheOldFileIntactAndTheValuesInMemory)
-{
+TEST_F(JsonStoreTest, WriteFailingHalfwayLeavesTheOldFileIntactAndTheValuesInMemory) {
     JsonStore store(file());
     store.set(QStringLiteral("access_token"), QStringLiteral("old"));
     ASSERT_EQ(store.save(), QString());
@@ -169,8 +162,7 @@ TEST_F(JsonStoreTest, WriteFailingHalfwayLeavesTheOldFileIntactAndTheValuesInMem
     EXPECT_EQ(again.get(QStringLiteral("access_token")), QJsonValue(QStringLiteral("new")));
 }
 
-TEST_F(JsonStoreTest, UnusableFolderFailsTheSaveWithoutLosingValues)
-{
+TEST_F(JsonStoreTest, UnusableFolderFailsTheSaveWithoutLosingValues) {
     // The folder's place is taken by a file: it can be neither created nor written into.
     writeFile(folder(), "a file, not a folder");
     JsonStore store(file());
@@ -180,8 +172,7 @@ TEST_F(JsonStoreTest, UnusableFolderFailsTheSaveWithoutLosingValues)
     EXPECT_EQ(store.get(QStringLiteral("access_token")), QJsonValue(QStringLiteral("kept")));
 }
 
-TEST_F(JsonStoreTest, UnreadableFileIsReportedAndNeitherSetAsideNorReplaced)
-{
+TEST_F(JsonStoreTest, UnreadableFileIsReportedAndNeitherSetAsideNorReplaced) {
     // A folder in the file's place cannot be read as a file.
     ASSERT_TRUE(QDir().mkpath(file()));
     JsonStore store(file());

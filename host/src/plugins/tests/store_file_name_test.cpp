@@ -5,8 +5,7 @@
 namespace vexal::plugins {
 namespace {
 
-TEST(StoreFileName, AcceptsPlainNamesAndRefusesEverythingThatLeavesTheFolder)
-{
+TEST(StoreFileName, AcceptsPlainNamesAndRefusesEverythingThatLeavesTheFolder) {
     struct Case {
         QString name;
         bool accepted;
@@ -32,7 +31,8 @@ TEST(StoreFileName, AcceptsPlainNamesAndRefusesEverythingThatLeavesTheFolder)
     };
     for (const Case& c : cases) {
         const QString error = storeFileNameError(c.name);
-        EXPECT_EQ(error.isEmpty(), c.accepted) << c.name.toStdString() << " -> " << error.toStdString();
+        EXPECT_EQ(error.isEmpty(), c.accepted)
+            << c.name.toStdString() << " -> " << error.toStdString();
     }
 }
 

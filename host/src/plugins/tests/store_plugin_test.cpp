@@ -21,37 +21,30 @@ using testing::waitUntil;
 
 class StorePluginTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         services.dataDir = tmp.filePath(QStringLiteral("bet.norvik.vexal"));
         services.localDataDir = services.dataDir;
         plugin = std::make_unique<StorePlugin>(50ms);
         plugin->start(services.dataDir);
     }
 
-    QJsonValue ok(const QString& command, const QJsonObject& args, const QString& window = "main")
-    {
+    QJsonValue ok(const QString& command, const QJsonObject& args, const QString& window = "main") {
         auto answer = call(*plugin, command, args, {}, window);
         EXPECT_TRUE(answer->settled());
         EXPECT_TRUE(answer->ok()) << command.toStdString() << ": "
                                   << answer->value().toString().toStdString();
         return answer->value();
     }
-    QString failure(const QString& command, const QJsonObject& args)
-    {
+    QString failure(const QString& command, const QJsonObject& args) {
         auto answer = call(*plugin, command, args);
         EXPECT_TRUE(answer->settled());
         EXPECT_FALSE(answer->ok()) << command.toStdString();
         EXPECT_TRUE(answer->value().isString());
         return answer->value().toString();
     }
-    QJsonObject fileContent() const
-    {
-        return QJsonDocument::fromJson(readFile(file())).object();
-    }
+    QJsonObject fileContent() const { return QJsonDocument::fromJson(readFile(file())).object(); }
     QString file() const { return services.dataDir + QStringLiteral("/settings.bin"); }
-    QJsonObject load(const QString& name = "settings.bin") const
-    {
+    QJsonObject load(const QString& name = "settings.bin") const {
         return {{"path", name}, {"autoSave", true}};
     }
 
@@ -60,8 +53,7 @@ protected:
     std::unique_ptr<StorePlugin> plugin;
 };
 
-TEST_F(StorePluginTest, WindowsLoadingTheSameNameShareOneStore)
-{
+TEST_F(StorePluginTest, WindowsLoadingTheSameNameShareOneStore) {
     const QJsonValue main = ok("load", load(), "main");
     const QJsonValue screen = ok("load", load(), "screen_1_VUZA4ZUV_01J0000000000000000000000");
     ASSERT_TRUE(main.isDouble());
@@ -82,8 +74,7 @@ TEST_F(StorePluginTest, WindowsLoadingTheSameNameShareOneStore)
     EXPECT_EQ(ok("get_store", {{"path", "never-loaded.bin"}}), QJsonValue(QJsonValue::Null));
 }
 
-TEST_F(StorePluginTest, ChangesReachTheFileShortlyAfterwardsWithoutASave)
-{
+TEST_F(StorePluginTest, ChangesReachTheFileShortlyAfterwardsWithoutASave) {
     const QJsonValue rid = ok("load", load());
     ok("set", {{"rid", rid}, {"key", "access_token"}, {"value", "first"}});
     ok("set", {{"rid", rid}, {"key", "access_token"}, {"value", "second"}});
@@ -96,8 +87,7 @@ TEST_F(StorePluginTest, ChangesReachTheFileShortlyAfterwardsWithoutASave)
     ASSERT_TRUE(waitUntil([&] { return !fileContent().contains("access_token"); }, 2s));
 }
 
-TEST_F(StorePluginTest, WithoutAutoSaveOnlyAnExplicitSaveWrites)
-{
+TEST_F(StorePluginTest, WithoutAutoSaveOnlyAnExplicitSaveWrites) {
     const QJsonValue rid = ok("load", {{"path", "settings.bin"}, {"autoSave", false}});
     ok("set", {{"rid", rid}, {"key", "k"}, {"value", "v"}});
     testing::spin(200ms);
@@ -106,8 +96,7 @@ TEST_F(StorePluginTest, WithoutAutoSaveOnlyAnExplicitSaveWrites)
     EXPECT_EQ(fileContent(), (QJsonObject{{"k", "v"}}));
 }
 
-TEST_F(StorePluginTest, UnsavedChangesAreWrittenWhenThePluginGoesAway)
-{
+TEST_F(StorePluginTest, UnsavedChangesAreWrittenWhenThePluginGoesAway) {
     auto slow = std::make_unique<StorePlugin>(std::chrono::hours(1));
     slow->start(services.dataDir);
     auto load = call(*slow, "load", {{"path", "settings.bin"}, {"autoSave", true}});
@@ -116,8 +105,7 @@ TEST_F(StorePluginTest, UnsavedChangesAreWrittenWhenThePluginGoesAway)
     EXPECT_EQ(fileContent(), (QJsonObject{{"access_token", "last"}}));
 }
 
-TEST_F(StorePluginTest, DeletingAnAbsentKeyAnswersFalseAndChangesNothing)
-{
+TEST_F(StorePluginTest, DeletingAnAbsentKeyAnswersFalseAndChangesNothing) {
     QDir().mkpath(services.dataDir);
     QFile seed(file());
     ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
@@ -133,8 +121,7 @@ TEST_F(StorePluginTest, DeletingAnAbsentKeyAnswersFalseAndChangesNothing)
     EXPECT_EQ(ok("delete", {{"rid", rid}, {"key", "access_token"}}), QJsonValue(true));
 }
 
-TEST_F(StorePluginTest, ReadingCommandsAnswerInThePagesShapes)
-{
+TEST_F(StorePluginTest, ReadingCommandsAnswerInThePagesShapes) {
     const QJsonValue rid = ok("load", load());
     ok("set", {{"rid", rid}, {"key", "a"}, {"value", QJsonObject{{"x", 1}}}});
     ok("set", {{"rid", rid}, {"key", "b"}, {"value", QJsonArray{1, "two"}}});
@@ -145,9 +132,9 @@ TEST_F(StorePluginTest, ReadingCommandsAnswerInThePagesShapes)
     EXPECT_EQ(ok("keys", {{"rid", rid}}), (QJsonArray{"a", "b", "c"}));
     EXPECT_EQ(ok("values", {{"rid", rid}}),
               (QJsonArray{QJsonObject{{"x", 1}}, QJsonArray{1, "two"}, QJsonValue::Null}));
-    EXPECT_EQ(ok("entries", {{"rid", rid}}),
-              (QJsonArray{QJsonArray{"a", QJsonObject{{"x", 1}}}, QJsonArray{"b", QJsonArray{1, "two"}},
-                          QJsonArray{"c", QJsonValue::Null}}));
+    EXPECT_EQ(ok("entries", {{"rid", rid}}), (QJsonArray{QJsonArray{"a", QJsonObject{{"x", 1}}},
+                                                         QJsonArray{"b", QJsonArray{1, "two"}},
+                                                         QJsonArray{"c", QJsonValue::Null}}));
     EXPECT_EQ(ok("length", {{"rid", rid}}), QJsonValue(3));
     ok("clear", {{"rid", rid}});
     EXPECT_EQ(ok("length", {{"rid", rid}}), QJsonValue(0));
@@ -156,8 +143,7 @@ TEST_F(StorePluginTest, ReadingCommandsAnswerInThePagesShapes)
     EXPECT_EQ(ok("keys", {{"rid", rid}}), QJsonArray());
 }
 
-TEST_F(StorePluginTest, ReloadReadsTheFileAgain)
-{
+TEST_F(StorePluginTest, ReloadReadsTheFileAgain) {
     const QJsonValue rid = ok("load", load());
     ok("set", {{"rid", rid}, {"key", "k"}, {"value", "memory"}});
     ok("save", {{"rid", rid}});
@@ -169,8 +155,7 @@ TEST_F(StorePluginTest, ReloadReadsTheFileAgain)
     EXPECT_EQ(ok("get", {{"rid", rid}, {"key", "k"}}), (QJsonArray{"disk", true}));
 }
 
-TEST_F(StorePluginTest, UnwritableFolderFailsOnlyTheExplicitSave)
-{
+TEST_F(StorePluginTest, UnwritableFolderFailsOnlyTheExplicitSave) {
     // The store folder's place is taken by a file.
     QDir().mkpath(tmp.path());
     QFile blocker(services.dataDir);
@@ -189,8 +174,7 @@ TEST_F(StorePluginTest, UnwritableFolderFailsOnlyTheExplicitSave)
     EXPECT_EQ(fileContent(), (QJsonObject{{"access_token", "kept"}}));
 }
 
-TEST_F(StorePluginTest, DamagedFileOpensAsAnEmptyStore)
-{
+TEST_F(StorePluginTest, DamagedFileOpensAsAnEmptyStore) {
     QDir().mkpath(services.dataDir);
     QFile seed(file());
     ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
@@ -204,8 +188,7 @@ TEST_F(StorePluginTest, DamagedFileOpensAsAnEmptyStore)
     EXPECT_EQ(readFile(services.dataDir + "/" + kept[0]), QByteArray("{\"access_token\": "));
 }
 
-TEST_F(StorePluginTest, RefusesBadNamesAndArguments)
-{
+TEST_F(StorePluginTest, RefusesBadNamesAndArguments) {
     struct Case {
         const char* command;
         QJsonObject args;
@@ -224,8 +207,7 @@ TEST_F(StorePluginTest, RefusesBadNamesAndArguments)
         {"get", {{"rid", rid}}},
         {"set", {{"rid", rid}, {"key", 5}, {"value", 1}}},
     };
-    for (const Case& c : cases)
-        EXPECT_FALSE(failure(c.command, c.args).isEmpty()) << c.command;
+    for (const Case& c : cases) EXPECT_FALSE(failure(c.command, c.args).isEmpty()) << c.command;
     // Nothing was created outside the folder, nor the folder itself.
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath("settings.bin")));
 }

@@ -9,8 +9,7 @@ namespace {
 
 using testing::call;
 
-TEST(UpdaterPlugin, CheckFillsTheAddressesAndFindsNoUpdate)
-{
+TEST(UpdaterPlugin, CheckFillsTheAddressesAndFindsNoUpdate) {
     UpdaterPlugin plugin;
     config::UpdaterConfig settings;
     settings.endpoints = {QStringLiteral(
@@ -20,16 +19,15 @@ TEST(UpdaterPlugin, CheckFillsTheAddressesAndFindsNoUpdate)
     plugin.configure(settings, QStringLiteral("0.1.1"));
 
     EXPECT_EQ(plugin.checkAddresses(),
-              QStringList{QStringLiteral("https://updates.norvik.bet/update/norvik/vexal/")
-                          + updaterTarget() + "-" + updaterArch() + "/0.1.1"});
+              QStringList{QStringLiteral("https://updates.norvik.bet/update/norvik/vexal/") +
+                          updaterTarget() + "-" + updaterArch() + "/0.1.1"});
     auto check = call(plugin, "check", {});
     ASSERT_TRUE(check->settled());
     EXPECT_TRUE(check->ok());
     EXPECT_TRUE(check->value().isNull());
 }
 
-TEST(UpdaterPlugin, ThisBuildsConfigurationAsksForItsOwnVersion)
-{
+TEST(UpdaterPlugin, ThisBuildsConfigurationAsksForItsOwnVersion) {
     const config::AppConfig app = config::makeAppConfig();
     UpdaterPlugin plugin;
     plugin.configure(app.updater, app.identity.version);
@@ -39,8 +37,7 @@ TEST(UpdaterPlugin, ThisBuildsConfigurationAsksForItsOwnVersion)
         << plugin.checkAddresses()[0].toStdString();
 }
 
-TEST(UpdaterPlugin, NothingToDownloadOrInstall)
-{
+TEST(UpdaterPlugin, NothingToDownloadOrInstall) {
     UpdaterPlugin plugin;
     for (const char* command : {"download", "install", "download_and_install"}) {
         auto answer = call(plugin, command, {});
@@ -50,13 +47,14 @@ TEST(UpdaterPlugin, NothingToDownloadOrInstall)
     }
 }
 
-TEST(UpdaterPlugin, NamesThisBuildsTarget)
-{
+TEST(UpdaterPlugin, NamesThisBuildsTarget) {
     // Every build names one of the update service's targets, and its architecture in the
     // service's words rather than Qt's ("i386", "arm64" and "arm" are Qt's).
-    EXPECT_TRUE(QStringList({"windows", "linux", "macos"}).contains(updaterTarget())) << updaterTarget().toStdString();
+    EXPECT_TRUE(QStringList({"windows", "linux", "macos"}).contains(updaterTarget()))
+        << updaterTarget().toStdString();
     EXPECT_FALSE(updaterArch().isEmpty());
-    EXPECT_FALSE(QStringList({"i386", "arm64", "arm"}).contains(updaterArch())) << updaterArch().toStdString();
+    EXPECT_FALSE(QStringList({"i386", "arm64", "arm"}).contains(updaterArch()))
+        << updaterArch().toStdString();
     // ...and the one the tests run on, its own.
 #if defined(Q_OS_LINUX) && defined(Q_PROCESSOR_X86_64)
     EXPECT_EQ(updaterTarget(), "linux");

@@ -33,14 +33,17 @@ TEST(ShellCommands, EveryGrantedWindowCommandIsProvidedOrListedWithItsReason) {
         }
         // The other way round: a command nobody may call is dead code.
         for (const QString& name : provided)
-            EXPECT_TRUE(table.allowed.count(prefix + name)) << (prefix + name).toStdString() << " is never granted";
+            EXPECT_TRUE(table.allowed.count(prefix + name))
+                << (prefix + name).toStdString() << " is never granted";
     }
     // The list stays true: each entry is granted and still not provided.
     for (const auto& [command, why] : kGrantedButNotProvided) {
-        EXPECT_TRUE(table.allowed.count(command)) << command.toStdString() << " is no longer granted";
+        EXPECT_TRUE(table.allowed.count(command))
+            << command.toStdString() << " is no longer granted";
         const QStringList parts = command.mid(QStringLiteral("plugin:").size()).split('|');
         ASSERT_EQ(parts.size(), 2) << command.toStdString();
-        EXPECT_FALSE(QtShell::providedCommands(parts[0]).contains(parts[1])) << command.toStdString() << " is provided now";
+        EXPECT_FALSE(QtShell::providedCommands(parts[0]).contains(parts[1]))
+            << command.toStdString() << " is provided now";
         EXPECT_GT(std::strlen(why), 0u) << command.toStdString();
     }
 }

@@ -33,7 +33,8 @@ TEST(EventRouting, BroadcastReachesEveryListenerOfTheEventInEveryWindow) {
 TEST(EventRouting, TargetedEventReachesOnlyListenersOfThatTarget) {
     const EventRouter r = consoleAndDisplay();
     EXPECT_EQ(r.emitTo("screen_1", "window:destroyed"), (std::vector<Delivery>{{"main", 2}}));
-    EXPECT_EQ(r.emitTo("screen_1", "window:created"), (std::vector<Delivery>{{"main", 1}, {"screen_2", 7}}));
+    EXPECT_EQ(r.emitTo("screen_1", "window:created"),
+              (std::vector<Delivery>{{"main", 1}, {"screen_2", 7}}));
     EXPECT_TRUE(r.emitTo("screen_9", "window:created").empty());
     // Listeners without a target hear broadcasts only.
     EXPECT_TRUE(r.emitTo("main", "norvik:unauthorized").empty());
@@ -45,7 +46,8 @@ TEST(EventRouting, UnlistenRemovesOnlyThatWindowsHandler) {
     EXPECT_TRUE(r.unlisten("main", 1));
     EXPECT_FALSE(r.unlisten("main", 1));
     EXPECT_EQ(r.emitTo("screen_1", "window:created"), (std::vector<Delivery>{{"screen_2", 7}}));
-    EXPECT_EQ(r.emitAll("norvik:unauthorized"), (std::vector<Delivery>{{"main", 3}, {"screen_1", 1}}));
+    EXPECT_EQ(r.emitAll("norvik:unauthorized"),
+              (std::vector<Delivery>{{"main", 3}, {"screen_1", 1}}));
 }
 
 TEST(EventRouting, ClosedWindowsListenersAreDropped) {

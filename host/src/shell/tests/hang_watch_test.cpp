@@ -15,12 +15,20 @@ TEST(HangWatch, OnlyAProbeUnansweredForTheLimitCountsAsHung) {
         const char* name;
         std::vector<Tick> ticks;
     } cases[] = {
-        {"answered probes never hang", {{0, false, Step::Probe}, {5000, true, Step::Probe}, {10000, true, Step::Probe}}},
+        {"answered probes never hang",
+         {{0, false, Step::Probe}, {5000, true, Step::Probe}, {10000, true, Step::Probe}}},
         {"a slow answer within the limit is fine",
-         {{0, false, Step::Probe}, {5000, false, Step::Wait}, {25000, false, Step::Wait}, {29000, true, Step::Probe}}},
+         {{0, false, Step::Probe},
+          {5000, false, Step::Wait},
+          {25000, false, Step::Wait},
+          {29000, true, Step::Probe}}},
         {"no answer for the limit is a hang",
-         {{0, false, Step::Probe}, {5000, false, Step::Wait}, {29999, false, Step::Wait}, {30000, false, Step::Hung}}},
-        {"after a hang the next tick probes afresh", {{0, false, Step::Probe}, {30000, false, Step::Hung}, {35000, false, Step::Probe}}},
+         {{0, false, Step::Probe},
+          {5000, false, Step::Wait},
+          {29999, false, Step::Wait},
+          {30000, false, Step::Hung}}},
+        {"after a hang the next tick probes afresh",
+         {{0, false, Step::Probe}, {30000, false, Step::Hung}, {35000, false, Step::Probe}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

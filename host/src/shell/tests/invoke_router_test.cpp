@@ -53,7 +53,10 @@ protected:
     Outcome call(const QString& command, const QString& window, bool local = true) {
         Outcome out;
         auto responder = std::make_shared<OnceResponder>(
-            [&out](bool ok, const QJsonValue& v) { out = {true, ok, v}; }, "unanswered");
+            [&out](bool ok, const QJsonValue& v) {
+                out = {true, ok, v};
+            },
+            "unanswered");
         router.route(Invocation{command, {}, window, responder}, local);
         responder.reset();
         return out;
@@ -84,10 +87,13 @@ TEST_F(InvokeRouterTest, AnswersEveryCallOnceByItsRoute) {
         {"plugin:webview|create_webview_window", "monitor_1", true, false,
          "Command plugin:webview|create_webview_window not allowed by ACL"},
         // Nobody may call what the table does not grant, whether it exists or not.
-        {"plugin:window|destroy", "main", true, false, "Command plugin:window|destroy not allowed by ACL"},
-        {"plugin:nothing|here", "main", true, false, "Command plugin:nothing|here not allowed by ACL"},
+        {"plugin:window|destroy", "main", true, false,
+         "Command plugin:window|destroy not allowed by ACL"},
+        {"plugin:nothing|here", "main", true, false,
+         "Command plugin:nothing|here not allowed by ACL"},
         // A foreign page in the main window gets nothing of the table.
-        {"plugin:window|minimize", "main", false, false, "Command plugin:window|minimize not allowed by ACL"},
+        {"plugin:window|minimize", "main", false, false,
+         "Command plugin:window|minimize not allowed by ACL"},
         {"plugin:store|get", "main", false, false, "Command plugin:store|get not allowed by ACL"},
         // Granted, but the family does not know it (this test's family knows minimize and close).
         {"plugin:window|title", "main", true, false, "command plugin:window|title not found"},
@@ -128,6 +134,7 @@ TEST(ServiceCommandNames, SplitIntoFamilyAndCommand) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->family, "webview");
     EXPECT_EQ(p->command, "create_webview_window");
-    for (const char* bad : {"get_time_offset", "plugin:", "plugin:window", "plugin:|close", "plugin:window|"})
+    for (const char* bad :
+         {"get_time_offset", "plugin:", "plugin:window", "plugin:|close", "plugin:window|"})
         EXPECT_EQ(parseServiceCommand(bad), std::nullopt) << bad;
 }

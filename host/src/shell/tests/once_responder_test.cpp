@@ -1,9 +1,9 @@
-#include "shell/json_text.h"
 #include "shell/once_responder.h"
+#include "shell/json_text.h"
 
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <gtest/gtest.h>
 
 using vexal::shell::OnceResponder;
 
@@ -17,7 +17,11 @@ struct Answer {
 TEST(OnceResponder, PassesOnlyTheFirstAnswer) {
     std::vector<Answer> got;
     {
-        OnceResponder r([&](bool ok, const QJsonValue& v) { got.push_back({ok, v}); }, "unanswered");
+        OnceResponder r(
+            [&](bool ok, const QJsonValue& v) {
+                got.push_back({ok, v});
+            },
+            "unanswered");
         r.resolve(42);
         r.reject(QStringLiteral("late"));
         r.resolve(7);
@@ -30,8 +34,11 @@ TEST(OnceResponder, PassesOnlyTheFirstAnswer) {
 
 TEST(OnceResponder, RejectsWhenDroppedWithoutAnswer) {
     std::vector<Answer> got;
-    auto r = std::make_shared<OnceResponder>([&](bool ok, const QJsonValue& v) { got.push_back({ok, v}); },
-                                             "command x gave no answer");
+    auto r = std::make_shared<OnceResponder>(
+        [&](bool ok, const QJsonValue& v) {
+            got.push_back({ok, v});
+        },
+        "command x gave no answer");
     auto kept = r;  // an asynchronous command holds the responder for a while
     r.reset();
     EXPECT_TRUE(got.empty());
@@ -56,7 +63,8 @@ TEST(JsonText, EveryKindOfValueBecomesJsonText) {
         {QJsonArray{1, "a"}, "[1,\"a\"]"},
         {QJsonObject{{"label", "main"}}, "{\"label\":\"main\"}"},
     };
-    for (const auto& c : cases) EXPECT_EQ(vexal::shell::toJsonText(c.value), QString::fromUtf8(c.text));
+    for (const auto& c : cases)
+        EXPECT_EQ(vexal::shell::toJsonText(c.value), QString::fromUtf8(c.text));
 }
 
 TEST(JsonText, ArgumentsMustBeAnObject) {

@@ -1,7 +1,7 @@
 #include "shell/placement.h"
 
-#include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <QJsonDocument>
 
 using namespace vexal::shell;
 
@@ -11,7 +11,9 @@ namespace {
 // scale factors. Qt's logical geometry starts at the physical top-left and is the physical
 // size divided by the ratio, rounded.
 ScreenInfo screen(const char* name, QPoint at, QSize physical, double scale) {
-    return {name, QRect(at, QSize(qRound(physical.width() / scale), qRound(physical.height() / scale))), scale};
+    return {name,
+            QRect(at, QSize(qRound(physical.width() / scale), qRound(physical.height() / scale))),
+            scale};
 }
 std::vector<ScreenInfo> twoMonitors(double left, double right) {
     return {screen("DUMMY0", QPoint(0, 0), QSize(1920, 1080), left),
@@ -37,7 +39,8 @@ TEST(Placement, MonitorRectangleGivesAFullScreenWindowOnThatMonitor) {
         {"right at 1.5", 1, 1.5, QPoint(1920, 0), QSize(1280, 1024), 1, QRect(1920, 0, 853, 683)},
         {"left at 2", 2, 1, QPoint(0, 0), QSize(1920, 1080), 0, QRect(0, 0, 960, 540)},
         {"right at 2", 1, 2, QPoint(1920, 0), QSize(1280, 1024), 1, QRect(1920, 0, 640, 512)},
-        {"inside right at 2", 1, 2, QPoint(2020, 100), QSize(200, 100), 1, QRect(1970, 50, 100, 50)},
+        {"inside right at 2", 1, 2, QPoint(2020, 100), QSize(200, 100), 1,
+         QRect(1970, 50, 100, 50)},
         {"nowhere: primary", 1, 1, QPoint(-5000, 0), QSize(100, 100), 0, QRect(-5000, 0, 100, 100)},
         {"no position: centred", 1, 1, std::nullopt, QSize(500, 600), 0, QRect(710, 240, 500, 600)},
         {"no size: default", 1, 2, QPoint(1920, 0), std::nullopt, 1, QRect(1920, 0, 800, 600)},

@@ -15,9 +15,11 @@ TEST(ReloadThrottle, PacesReloadsToOncePerInterval) {
     } cases[] = {
         {"first crash reloads at once", {{1000, 0}}},
         {"crash soon after a reload waits out the interval", {{0, 0}, {1000, 4000}}},
-        {"crashes while a reload is planned are covered by it", {{0, 0}, {1000, 4000}, {2000, std::nullopt}, {4999, std::nullopt}}},
+        {"crashes while a reload is planned are covered by it",
+         {{0, 0}, {1000, 4000}, {2000, std::nullopt}, {4999, std::nullopt}}},
         {"a crash at the planned moment plans the next one", {{0, 0}, {1000, 4000}, {5000, 5000}}},
-        {"a crash loop reloads every five seconds", {{0, 0}, {100, 4900}, {5100, 4900}, {10100, 4900}}},
+        {"a crash loop reloads every five seconds",
+         {{0, 0}, {100, 4900}, {5100, 4900}, {10100, 4900}}},
         {"crashes far apart reload at once", {{0, 0}, {5000, 0}, {60000, 0}}},
     };
     for (const auto& c : cases) {

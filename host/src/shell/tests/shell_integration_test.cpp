@@ -8,13 +8,13 @@
 #include "shell/qt_shell.h"
 #include "shell/qt_window.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <map>
@@ -111,7 +111,8 @@ host(async ({ invoke, report }) => {
 )JS";
 
 QByteArray page(const char* script) {
-    return QByteArray("<!doctype html><html><body><script>") + kClient + script + "</script></body></html>";
+    return QByteArray("<!doctype html><html><body><script>") + kClient + script +
+           "</script></body></html>";
 }
 
 ShellWindow* findWindow(const QString& label) {
@@ -127,7 +128,8 @@ QJsonValue roundTrip(const QJsonValue& v) {
 }  // namespace
 
 TEST(ShellSetup, MainWindowComesFromTheConfiguration) {
-    AppContext context{config::makeAppConfig(), permissions::buildPermissionTable("norvik.bet"), nullptr, {}};
+    AppContext context{
+        config::makeAppConfig(), permissions::buildPermissionTable("norvik.bet"), nullptr, {}};
     const ShellSetup s = setupFromContext(context);
     ASSERT_EQ(s.startupWindows.size(), 1u);
     const WindowSpec& w = s.startupWindows[0];
@@ -146,7 +148,8 @@ TEST(ShellSetup, MainWindowComesFromTheConfiguration) {
 }
 
 TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
-    AppContext context{config::makeAppConfig(), permissions::buildPermissionTable("norvik.bet"), nullptr, {}};
+    AppContext context{
+        config::makeAppConfig(), permissions::buildPermissionTable("norvik.bet"), nullptr, {}};
     ShellSetup setup = setupFromContext(context);
     setup.serve = [](const QString& url, const QString&) {
         const QString path = QUrl(url).path();
@@ -167,13 +170,15 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
         const qint64 pid = findWindow(label)->page()->renderProcessPid();
         if (pid <= 0) return false;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* s = qobject_cast<ShellWindow*>(w); s && s->label() != label && s->page()->renderProcessPid() == pid)
+            if (auto* s = qobject_cast<ShellWindow*>(w);
+                s && s->label() != label && s->page()->renderProcessPid() == pid)
                 return false;
         return true;
     };
     bool timedOut = false;
     const auto finishWhenDone = [&] {
-        if (reports.count("main.destroyed") && reports.count("probe.close") && reports.count("hang.back"))
+        if (reports.count("main.destroyed") && reports.count("probe.close") &&
+            reports.count("hang.back"))
             QTimer::singleShot(0, [] { QApplication::closeAllWindows(); });
     };
     CommandHandler handler = [&](const Invocation& inv) {
@@ -227,10 +232,11 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
     EXPECT_EQ(one("main.label"), "main");
     EXPECT_EQ(one("main.minimize"), ok(QJsonValue::Null));
     EXPECT_EQ(one("main.version"), ok("0.1.1"));
-    EXPECT_EQ(one("main.monitors"),
-              ok(QJsonArray{roundTrip(QJsonObject{{"name", ""}, {"scaleFactor", 1},
-                                                  {"position", QJsonObject{{"x", 0}, {"y", 0}}},
-                                                  {"size", QJsonObject{{"width", 800}, {"height", 800}}}})}));
+    EXPECT_EQ(one("main.monitors"), ok(QJsonArray{roundTrip(QJsonObject{
+                                        {"name", ""},
+                                        {"scaleFactor", 1},
+                                        {"position", QJsonObject{{"x", 0}, {"y", 0}}},
+                                        {"size", QJsonObject{{"width", 800}, {"height", 800}}}})}));
     EXPECT_EQ(one("main.destroy"), refused("Command plugin:window|destroy not allowed by ACL"));
     EXPECT_EQ(one("main.create"), ok(QJsonValue::Null));
     EXPECT_EQ(one("main.duplicate"), refused("a window with label `screen_x` already exists"));
@@ -245,10 +251,12 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
     EXPECT_EQ(hangReady, hung ? 2 : 1) << "the hung page came back by itself";
     if (!hung) std::printf("note: the hanging page shared a renderer; no hang recovery checked\n");
     EXPECT_EQ(one("hang.back"), true);
-    EXPECT_EQ(one("display.minimize"), refused("Command plugin:window|minimize not allowed by ACL"));
+    EXPECT_EQ(one("display.minimize"),
+              refused("Command plugin:window|minimize not allowed by ACL"));
     EXPECT_EQ(one("display.fullscreen"), ok(true));
     const QJsonArray windows = one("display.windows")["v"].toArray();
-    EXPECT_TRUE(windows.contains("main") && windows.contains("screen_x")) << QJsonDocument(windows).toJson().constData();
+    EXPECT_TRUE(windows.contains("main") && windows.contains("screen_x"))
+        << QJsonDocument(windows).toJson().constData();
 
     // A page of a foreign origin gets nothing of the permission table, not even its own close.
     EXPECT_EQ(one("probe.emit"), refused("Command plugin:event|emit not allowed by ACL"));
@@ -261,7 +269,8 @@ int main(int argc, char** argv) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir runtime, data;
-    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
 

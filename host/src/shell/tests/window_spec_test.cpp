@@ -1,21 +1,23 @@
 #include "shell/window_spec.h"
 
-#include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <QJsonDocument>
 
 using namespace vexal::shell;
 
 namespace {
 
 std::variant<WindowSpec, QString> parse(const char* json) {
-    return requestedWindow("plugin:webview|create_webview_window", QJsonDocument::fromJson(json).object(),
-                           vexal::config::PageOrigin(), "Norvik Vexal");
+    return requestedWindow("plugin:webview|create_webview_window",
+                           QJsonDocument::fromJson(json).object(), vexal::config::PageOrigin(),
+                           "Norvik Vexal");
 }
 
 }  // namespace
 
 TEST(RequestedWindow, ReadsTheDisplayWindowOptions) {
-    const auto r = parse(R"({"options":{"label":"screen_2_VUZA4ZUV_01J","url":"/keno/variant_one.html",
+    const auto r =
+        parse(R"({"options":{"label":"screen_2_VUZA4ZUV_01J","url":"/keno/variant_one.html",
         "x":1920,"y":0,"width":1280,"height":1024,"decorations":false,"fullscreen":true,"focus":true}})");
     ASSERT_TRUE(std::holds_alternative<WindowSpec>(r)) << std::get<QString>(r).toStdString();
     const auto& w = std::get<WindowSpec>(r);
@@ -93,7 +95,8 @@ TEST(ConfiguredWindow, TakesEachSettingTheShellReads) {
     c.visible = false;
     c.focus = false;
     c.alwaysOnTop = true;
-    const WindowSpec w = configuredWindow(c, vexal::config::PageOrigin(QUrl("http://localhost:1430")));
+    const WindowSpec w =
+        configuredWindow(c, vexal::config::PageOrigin(QUrl("http://localhost:1430")));
     EXPECT_EQ(w.label, "other");
     EXPECT_EQ(w.url, QUrl("http://localhost:1430/screens/monitor.html?index=2"));
     EXPECT_EQ(w.title, "Other");

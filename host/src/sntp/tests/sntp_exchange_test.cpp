@@ -1,5 +1,5 @@
-#include "test_support/fake_sntp_server.h"
 #include "sntp/time_offset.h"
+#include "test_support/fake_sntp_server.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,7 +18,9 @@ namespace {
 const QString kPrefix = QStringLiteral("Error al sincronizar con el servidor SNTP: ");
 
 FakeSntpServer::Script answering(ReplySpec spec) {
-    return [spec](const QByteArray& request, Nanos receivedAt) { return makeReply(request, spec, receivedAt); };
+    return [spec](const QByteArray& request, Nanos receivedAt) {
+        return makeReply(request, spec, receivedAt);
+    };
 }
 
 Server local(const FakeSntpServer& fake) { return {QStringLiteral("127.0.0.1"), fake.port()}; }
@@ -51,9 +53,11 @@ TEST(SntpExchange, OffsetIsMinusThetaForAKnownSkew) {
     for (const auto& c : cases) {
         FakeSntpServer fake(answering({.skew = c.skew}));
         const OffsetResult result = measureOffset(local(fake));
-        ASSERT_TRUE(std::holds_alternative<std::int64_t>(result)) << std::get<QString>(result).toStdString();
+        ASSERT_TRUE(std::holds_alternative<std::int64_t>(result))
+            << std::get<QString>(result).toStdString();
         // Loopback delays on a busy machine shift θ by a few ms at most.
-        EXPECT_NEAR(double(std::get<std::int64_t>(result)), double(c.expected), 5.0) << c.skew.count();
+        EXPECT_NEAR(double(std::get<std::int64_t>(result)), double(c.expected), 5.0)
+            << c.skew.count();
         EXPECT_EQ(fake.requests(), 1);
     }
 }
@@ -68,10 +72,15 @@ TEST(SntpExchange, MalformedRepliesAreRejectedWithTheirKind) {
         {"wrong version", {.version = 2}, "protocol: wrong version"},
         {"leap indicator alarm", {.leap = 3}, "protocol: leap indicator 3"},
         {"wrong mode", {.mode = 3}, "protocol: wrong mode"},
-        {"originate mismatch", {.echoOriginate = false}, "protocol: originate timestamp does not match"},
+        {"originate mismatch",
+         {.echoOriginate = false},
+         "protocol: originate timestamp does not match"},
         {"zero transmit", {.zeroTransmit = true}, "protocol: zero transmit timestamp"},
-        {"bad reference id", {.stratum = 1, .referenceId = 0x00FF0102}, "protocol: invalid reference identifier"},
-        {"kiss-o'-death", {.leap = 3, .stratum = 0, .referenceId = 0x52415445 /* RATE */},
+        {"bad reference id",
+         {.stratum = 1, .referenceId = 0x00FF0102},
+         "protocol: invalid reference identifier"},
+        {"kiss-o'-death",
+         {.leap = 3, .stratum = 0, .referenceId = 0x52415445 /* RATE */},
          "protocol: kiss-o'-death RATE"},
     };
     for (const auto& c : cases) {
@@ -88,7 +97,8 @@ TEST(SntpExchange, UnresolvableNameFailsWithoutWaitingForTheTimeOut) {
     clock.start();
     const OffsetResult result = measureOffset({QStringLiteral("nonexistent.invalid"), 123});
     ASSERT_TRUE(std::holds_alternative<QString>(result));
-    EXPECT_TRUE(std::get<QString>(result).startsWith(kPrefix + "io: name resolution failed: nonexistent.invalid"))
+    EXPECT_TRUE(std::get<QString>(result).startsWith(
+        kPrefix + "io: name resolution failed: nonexistent.invalid"))
         << std::get<QString>(result).toStdString();
     EXPECT_LT(clock.elapsed(), 2500);
 }

@@ -7,8 +7,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray reply(int leap, int version, int mode, int stratum, quint32 refId, NtpTimestamp originate,
-                 NtpTimestamp transmit, int length = 48) {
+QByteArray reply(int leap, int version, int mode, int stratum, quint32 refId,
+                 NtpTimestamp originate, NtpTimestamp transmit, int length = 48) {
     QByteArray b(48, '\0');
     auto put = [&](int at, quint32 v) {
         for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (24 - 8 * i));
@@ -27,8 +27,8 @@ QByteArray reply(int leap, int version, int mode, int stratum, quint32 refId, Nt
 }
 
 constexpr quint32 code(const char (&s)[5]) {
-    return (quint32(quint8(s[0])) << 24) | (quint32(quint8(s[1])) << 16) | (quint32(quint8(s[2])) << 8) |
-           quint32(quint8(s[3]));
+    return (quint32(quint8(s[0])) << 24) | (quint32(quint8(s[1])) << 16) |
+           (quint32(quint8(s[2])) << 8) | quint32(quint8(s[3]));
 }
 
 }  // namespace
@@ -77,23 +77,27 @@ TEST(SntpPacket, ReplyChecks) {
         {"broadcast mode", reply(0, 4, 5, 2, 1, sent, t3), "protocol: wrong mode: 5"},
         {"originate mismatch", reply(0, 4, 4, 2, 1, {sent.seconds, sent.fraction + 1}, t3),
          "protocol: originate timestamp does not match"},
-        {"kiss-o'-death", reply(3, 4, 4, 0, code("RATE"), sent, t3), "protocol: kiss-o'-death RATE"},
-        {"kiss-o'-death DENY", reply(0, 4, 4, 0, code("DENY"), sent, t3), "protocol: kiss-o'-death DENY"},
+        {"kiss-o'-death", reply(3, 4, 4, 0, code("RATE"), sent, t3),
+         "protocol: kiss-o'-death RATE"},
+        {"kiss-o'-death DENY", reply(0, 4, 4, 0, code("DENY"), sent, t3),
+         "protocol: kiss-o'-death DENY"},
         {"leap indicator 3", reply(3, 4, 4, 2, 1, sent, t3), "protocol: leap indicator 3"},
         {"zero transmit", reply(0, 4, 4, 2, 1, sent, {0, 0}), "protocol: zero transmit timestamp"},
         {"stratum 16", reply(0, 4, 4, 16, 1, sent, t3), "protocol: invalid stratum 16"},
-        {"stratum 2 zero reference", reply(0, 4, 4, 2, 0, sent, t3), "protocol: invalid reference identifier"},
+        {"stratum 2 zero reference", reply(0, 4, 4, 2, 0, sent, t3),
+         "protocol: invalid reference identifier"},
         {"stratum 1 binary reference", reply(0, 4, 4, 1, 0x01020304u, sent, t3),
          "protocol: invalid reference identifier"},
-        {"stratum 1 empty reference", reply(0, 4, 4, 1, 0, sent, t3), "protocol: invalid reference identifier"},
+        {"stratum 1 empty reference", reply(0, 4, 4, 1, 0, sent, t3),
+         "protocol: invalid reference identifier"},
         {"stratum 1 gap in reference", reply(0, 4, 4, 1, code("G\0PS"), sent, t3),
          "protocol: invalid reference identifier"},
     };
     for (const auto& c : cases) {
         const auto result = checkReply(c.datagram, sent);
         if (!c.error) {
-            ASSERT_TRUE(std::holds_alternative<Reply>(result)) << c.name << ": "
-                << std::get<Failure>(result).describe().toStdString();
+            ASSERT_TRUE(std::holds_alternative<Reply>(result))
+                << c.name << ": " << std::get<Failure>(result).describe().toStdString();
             EXPECT_EQ(std::get<Reply>(result).transmit, t3) << c.name;
         } else {
             ASSERT_TRUE(std::holds_alternative<Failure>(result)) << c.name;
@@ -116,9 +120,15 @@ TEST(SntpPacket, MillisecondsTruncateTowardZero) {
         Nanos value;
         std::int64_t ms;
     } cases[] = {
-        {Nanos(-1'700'400'000), -1700}, {Nanos(1'799'600'000), 1799}, {Nanos(-500'000), 0},
-        {Nanos(0), 0},                  {Nanos(999'999), 0},          {Nanos(-999'999), 0},
-        {Nanos(2'500'000'000), 2500},   {Nanos(2'499'999'999), 2499}, {Nanos(-2'500'000'001), -2500},
+        {Nanos(-1'700'400'000), -1700},
+        {Nanos(1'799'600'000), 1799},
+        {Nanos(-500'000), 0},
+        {Nanos(0), 0},
+        {Nanos(999'999), 0},
+        {Nanos(-999'999), 0},
+        {Nanos(2'500'000'000), 2500},
+        {Nanos(2'499'999'999), 2499},
+        {Nanos(-2'500'000'001), -2500},
     };
     for (const auto& c : cases) EXPECT_EQ(truncateToMillis(c.value), c.ms) << c.value.count();
 

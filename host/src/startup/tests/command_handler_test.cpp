@@ -1,5 +1,5 @@
-#include "test_support/fake_sntp_server.h"
 #include "startup/command_handler.h"
+#include "test_support/fake_sntp_server.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 using namespace vexal;
 using namespace std::chrono_literals;
@@ -19,8 +19,12 @@ namespace {
 
 class RecordingResponder : public Responder {
 public:
-    void resolve(const QJsonValue& v) override { answers << QJsonObject{{"ok", true}, {"value", v}}; }
-    void reject(const QJsonValue& v) override { answers << QJsonObject{{"ok", false}, {"value", v}}; }
+    void resolve(const QJsonValue& v) override {
+        answers << QJsonObject{{"ok", true}, {"value", v}};
+    }
+    void reject(const QJsonValue& v) override {
+        answers << QJsonObject{{"ok", false}, {"value", v}};
+    }
     QList<QJsonObject> answers;
 };
 
@@ -60,10 +64,12 @@ const sntp::Server kUnusedServer{QStringLiteral("127.0.0.1"), 9};
 
 TEST(CommandHandler, UnknownNamesAreNotHandledAndNotAnswered) {
     const CommandHandler handler = makeCommandHandler(kUnusedServer);
-    for (const char* name : {"Get_time_offset", "GET_TIME_OFFSET", "get_time_offset ", "getTimeOffset",
-                             "Greet", "greet\n", "", "plugin:store|get", "get_time"}) {
+    for (const char* name :
+         {"Get_time_offset", "GET_TIME_OFFSET", "get_time_offset ", "getTimeOffset", "Greet",
+          "greet\n", "", "plugin:store|get", "get_time"}) {
         auto responder = std::make_shared<RecordingResponder>();
-        EXPECT_FALSE(handler(invocation(QString::fromUtf8(name), {{"name", "Ana"}}, responder))) << name;
+        EXPECT_FALSE(handler(invocation(QString::fromUtf8(name), {{"name", "Ana"}}, responder)))
+            << name;
         QCoreApplication::processEvents();
         EXPECT_TRUE(responder->answers.isEmpty()) << name;
     }
@@ -104,7 +110,9 @@ TEST(CommandHandler, GreetWritesOneLineToStandardOutput) {
         QByteArray line;
     } cases[] = {
         {"Ana", "output Ana!\n"},
-        {QString::fromUtf8("José Núñez"), "output Jos\xC3\xA9 N\xC3\xBA\xC3\xB1" "ez!\n"},
+        {QString::fromUtf8("José Núñez"),
+         "output Jos\xC3\xA9 N\xC3\xBA\xC3\xB1"
+         "ez!\n"},
         {"", "output !\n"},
     };
     for (const auto& c : cases) {
@@ -123,9 +131,9 @@ TEST(CommandHandler, GreetRejectsAMissingOrNonStringName) {
     QList<QByteArray> lines;
     const CommandHandler handler =
         makeCommandHandler(kUnusedServer, [&](const QByteArray& line) { lines << line; });
-    for (const QJsonObject& args : {QJsonObject{}, QJsonObject{{"Name", "Ana"}}, QJsonObject{{"name", 5}},
-                                    QJsonObject{{"name", QJsonValue::Null}},
-                                    QJsonObject{{"name", QJsonArray{"Ana"}}}}) {
+    for (const QJsonObject& args :
+         {QJsonObject{}, QJsonObject{{"Name", "Ana"}}, QJsonObject{{"name", 5}},
+          QJsonObject{{"name", QJsonValue::Null}}, QJsonObject{{"name", QJsonArray{"Ana"}}}}) {
         auto responder = std::make_shared<RecordingResponder>();
         EXPECT_TRUE(handler(invocation("greet", args, responder)));
         ASSERT_EQ(responder->answers.size(), 1);

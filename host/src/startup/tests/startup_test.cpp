@@ -16,7 +16,8 @@ public:
     explicit FakePlugin(QString family) : family_(std::move(family)) {}
     QString family() const override { return family_; }
     void setup(const AppContext&, ShellServices&) override {}
-    void handle(const QString&, const Invocation&, const std::vector<const permissions::Grant*>&) override {}
+    void handle(const QString&, const Invocation&,
+                const std::vector<const permissions::Grant*>&) override {}
 
 private:
     QString family_;
@@ -24,7 +25,9 @@ private:
 
 class FakeBuilder : public AppBuilder {
 public:
-    void registerPlugin(std::unique_ptr<Plugin> plugin) override { calls << "plugin:" + plugin->family(); }
+    void registerPlugin(std::unique_ptr<Plugin> plugin) override {
+        calls << "plugin:" + plugin->family();
+    }
     void setInvokeHandler(CommandHandler handler) override {
         calls << "handler";
         handler_ = std::move(handler);
@@ -89,7 +92,8 @@ TEST(Startup, RegistersInOrderBuildsTheContextOnAnEightMiBThreadAndRuns) {
     const auto [status, report] = run(builder, startup(&seen));
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(report.isEmpty());
-    EXPECT_EQ(builder.calls, (QStringList{"plugin:updater", "plugin:store", "plugin:http", "handler", "run"}));
+    EXPECT_EQ(builder.calls,
+              (QStringList{"plugin:updater", "plugin:store", "plugin:http", "handler", "run"}));
     EXPECT_EQ(builder.ranWith, QStringList{"'sha256-marker'"});
     EXPECT_TRUE(seen.otherThread);
     EXPECT_EQ(seen.stackSize, 8u * 1024 * 1024);
@@ -102,12 +106,14 @@ TEST(Startup, FatalFailuresExitWith101AndOneLineOnStandardError) {
         ThreadSeen seen;
         const auto [status, report] = run(builder, startup(&seen));
         EXPECT_EQ(status, 101);
-        EXPECT_EQ(report, "running the application failed: cannot create the web view for window main\n");
+        EXPECT_EQ(report,
+                  "running the application failed: cannot create the web view for window main\n");
     }
     {
         FakeBuilder builder;
         ThreadSeen seen;
-        const auto [status, report] = run(builder, startup(&seen, [] { throw std::runtime_error("boom"); }));
+        const auto [status, report] =
+            run(builder, startup(&seen, [] { throw std::runtime_error("boom"); }));
         EXPECT_EQ(status, 101);
         EXPECT_EQ(report, "creating the generated application context failed: boom\n");
         EXPECT_FALSE(builder.calls.contains("run"));
@@ -119,8 +125,10 @@ TEST(Startup, FatalFailuresExitWith101AndOneLineOnStandardError) {
         s.contextStackSize = std::size_t(1) << 62;  // no system can give this
         const auto [status, report] = run(builder, std::move(s));
         EXPECT_EQ(status, 101);
-        EXPECT_TRUE(report.startsWith("unable to create thread with 8MiB stack: ")) << report.toStdString();
-        EXPECT_GT(report.size(), qsizetype(strlen("unable to create thread with 8MiB stack: ") + 1));
+        EXPECT_TRUE(report.startsWith("unable to create thread with 8MiB stack: "))
+            << report.toStdString();
+        EXPECT_GT(report.size(),
+                  qsizetype(strlen("unable to create thread with 8MiB stack: ") + 1));
         EXPECT_EQ(report.count('\n'), 1);
         EXPECT_FALSE(seen.ran);
         EXPECT_FALSE(builder.calls.contains("run"));
