@@ -83,7 +83,7 @@ std::optional<QString> QtShell::start() {
 
     for (Plugin* p : plugins_) p->setup(context_, *this);
 
-    for (const WindowSpec& spec : setup_.startupWindows) {
+    for (const WindowOptions& spec : setup_.startupWindows) {
         auto opened = openWindow(spec);
         if (auto* error = std::get_if<QString>(&opened))
             return QStringLiteral("cannot create window `%1`: %2").arg(spec.label, *error);
@@ -144,7 +144,7 @@ ScreenInfo QtShell::screenOf(const ShellWindow* w) const {
     return {s->name(), s->geometry(), s->devicePixelRatio()};
 }
 
-std::variant<ShellWindow*, QString> QtShell::openWindow(const WindowSpec& spec) {
+std::variant<ShellWindow*, QString> QtShell::openWindow(const WindowOptions& spec) {
     if (window(spec.label))
         return QStringLiteral("a window with label `%1` already exists").arg(spec.label);
     const std::vector<ScreenInfo> all = screens();

@@ -45,7 +45,7 @@ public:
     void emitEvent(const QString& event, const QJsonValue& payload) override;
 
     // Opens a window; the error text when it cannot (label in use, no screen).
-    std::variant<ShellWindow*, QString> openWindow(const WindowSpec& spec);
+    std::variant<ShellWindow*, QString> openWindow(const WindowOptions& spec);
     ShellWindow* window(const QString& label) const;
     QStringList labels() const;
 

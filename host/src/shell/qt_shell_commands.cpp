@@ -2,7 +2,7 @@
 #include "contract/args.h"
 #include "shell/qt_shell.h"
 #include "shell/qt_window.h"
-#include "shell/window_spec.h"
+#include "shell/window_options.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -310,7 +310,7 @@ void QtShell::createWebviewWindow(const Invocation& inv) {
         inv.responder->reject(*error);
         return;
     }
-    const auto opened = openWindow(std::get<WindowSpec>(requested));
+    const auto opened = openWindow(std::get<WindowOptions>(requested));
     if (const auto* error = std::get_if<QString>(&opened))
         inv.responder->reject(*error);
     else

@@ -14,7 +14,7 @@
 
 namespace vexal::shell {
 
-ShellWindow::ShellWindow(const WindowSpec& spec, QWebEngineProfile* profile,
+ShellWindow::ShellWindow(const WindowOptions& spec, QWebEngineProfile* profile,
                          const QString& channelScript, const RecoverySettings& recovery,
                          InvokeSink sink)
     : label_(spec.label),

@@ -24,7 +24,7 @@ public:
     using InvokeSink = std::function<void(ShellWindow* window, quint64 generation,
                                           const QString& command, const QString& argsJson, int id)>;
 
-    ShellWindow(const WindowSpec& spec, QWebEngineProfile* profile, const QString& channelScript,
+    ShellWindow(const WindowOptions& spec, QWebEngineProfile* profile, const QString& channelScript,
                 const RecoverySettings& recovery, InvokeSink sink);
 
     QString label() const { return label_; }

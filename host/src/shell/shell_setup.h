@@ -4,7 +4,7 @@
 #include "config/page_origin.h"
 #include "contract/app_context.h"
 #include "permissions/permissions.h"
-#include "shell/window_spec.h"
+#include "shell/window_options.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -39,7 +39,7 @@ struct ShellSetup {
     QString version;
     QString identifier;
     config::PageOrigin origin;  // the embedded pages unless the build uses the dev server
-    std::vector<WindowSpec> startupWindows;
+    std::vector<WindowOptions> startupWindows;
     const permissions::PermissionTable* permissions = nullptr;  // outlives the run
     PageServer serve;
     RecoverySettings recovery;

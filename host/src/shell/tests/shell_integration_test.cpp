@@ -132,7 +132,7 @@ TEST(ShellSetup, MainWindowComesFromTheConfiguration) {
         config::makeAppConfig(), permissions::buildPermissionTable("norvik.bet"), nullptr, {}};
     const ShellSetup s = setupFromContext(context);
     ASSERT_EQ(s.startupWindows.size(), 1u);
-    const WindowSpec& w = s.startupWindows[0];
+    const WindowOptions& w = s.startupWindows[0];
     EXPECT_EQ(w.label, "main");
     EXPECT_EQ(w.title, "Norvik Vexal");
     EXPECT_EQ(w.defaultLogicalSize, QSize(500, 600));

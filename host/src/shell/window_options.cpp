@@ -1,4 +1,4 @@
-#include "shell/window_spec.h"
+#include "shell/window_options.h"
 
 #include "contract/args.h"
 
@@ -8,8 +8,8 @@ namespace vexal::shell {
 
 using namespace Qt::Literals::StringLiterals;
 
-WindowSpec configuredWindow(const config::WindowConfig& w, const config::PageOrigin& origin) {
-    WindowSpec s;
+WindowOptions configuredWindow(const config::WindowConfig& w, const config::PageOrigin& origin) {
+    WindowOptions s;
     s.label = w.label;
     s.url = origin.pageUrl(w.page);
     s.title = w.title;
@@ -25,14 +25,15 @@ WindowSpec configuredWindow(const config::WindowConfig& w, const config::PageOri
     return s;
 }
 
-std::variant<WindowSpec, QString> requestedWindow(const QString& command, const QJsonObject& args,
-                                                  const config::PageOrigin& origin,
-                                                  const QString& defaultTitle) {
+std::variant<WindowOptions, QString> requestedWindow(const QString& command,
+                                                     const QJsonObject& args,
+                                                     const config::PageOrigin& origin,
+                                                     const QString& defaultTitle) {
     if (!args.value("options"_L1).isObject())
         return argumentError(command, "options"_L1, u"expected an object"_s);
     const QJsonObject o = args.value("options"_L1).toObject();
 
-    WindowSpec s;
+    WindowOptions s;
     const auto label = stringArg(o, "label"_L1);
     if (!label || label->isEmpty())
         return argumentError(command, "options.label"_L1, u"expected a non-empty string"_s);

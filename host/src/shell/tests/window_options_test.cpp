@@ -1,4 +1,4 @@
-#include "shell/window_spec.h"
+#include "shell/window_options.h"
 
 #include <gtest/gtest.h>
 #include <QJsonDocument>
@@ -7,7 +7,7 @@ using namespace vexal::shell;
 
 namespace {
 
-std::variant<WindowSpec, QString> parse(const char* json) {
+std::variant<WindowOptions, QString> parse(const char* json) {
     return requestedWindow("plugin:webview|create_webview_window",
                            QJsonDocument::fromJson(json).object(), vexal::config::PageOrigin(),
                            "Norvik Vexal");
@@ -19,8 +19,8 @@ TEST(RequestedWindow, ReadsTheDisplayWindowOptions) {
     const auto r =
         parse(R"({"options":{"label":"screen_2_VUZA4ZUV_01J","url":"/keno/variant_one.html",
         "x":1920,"y":0,"width":1280,"height":1024,"decorations":false,"fullscreen":true,"focus":true}})");
-    ASSERT_TRUE(std::holds_alternative<WindowSpec>(r)) << std::get<QString>(r).toStdString();
-    const auto& w = std::get<WindowSpec>(r);
+    ASSERT_TRUE(std::holds_alternative<WindowOptions>(r)) << std::get<QString>(r).toStdString();
+    const auto& w = std::get<WindowOptions>(r);
     EXPECT_EQ(w.label, "screen_2_VUZA4ZUV_01J");
     EXPECT_EQ(w.url, QUrl("vexal://localhost/keno/variant_one.html"));
     EXPECT_EQ(w.physicalPosition, QPoint(1920, 0));
@@ -36,8 +36,8 @@ TEST(RequestedWindow, ReadsTheDisplayWindowOptions) {
 TEST(RequestedWindow, LeavesUnsetOptionsAtTheShellsDefaults) {
     const auto r = parse(R"({"options":{"label":"monitor_1","url":"/screens/monitor.html?index=1",
         "x":0,"width":1920,"alwaysOnTop":true,"fullscreen":true}})");
-    ASSERT_TRUE(std::holds_alternative<WindowSpec>(r));
-    const auto& w = std::get<WindowSpec>(r);
+    ASSERT_TRUE(std::holds_alternative<WindowOptions>(r));
+    const auto& w = std::get<WindowOptions>(r);
     EXPECT_EQ(w.url.query(), "index=1");
     EXPECT_EQ(w.physicalPosition, std::nullopt);  // x without y
     EXPECT_EQ(w.physicalSize, std::nullopt);      // width without height
@@ -66,7 +66,7 @@ TEST(RequestedWindow, RefusesMalformedOptions) {
 TEST(ConfiguredWindow, TheMainWindowOfTheConfiguration) {
     const vexal::config::AppConfig config = vexal::config::makeAppConfig();
     ASSERT_EQ(config.windows.size(), 1u);
-    const WindowSpec w = configuredWindow(config.windows.front(), vexal::config::PageOrigin());
+    const WindowOptions w = configuredWindow(config.windows.front(), vexal::config::PageOrigin());
     EXPECT_EQ(w.label, "main");
     EXPECT_EQ(w.url, QUrl("vexal://localhost/"));
     EXPECT_EQ(w.title, "Norvik Vexal");
@@ -95,7 +95,7 @@ TEST(ConfiguredWindow, TakesEachSettingTheShellReads) {
     c.visible = false;
     c.focus = false;
     c.alwaysOnTop = true;
-    const WindowSpec w =
+    const WindowOptions w =
         configuredWindow(c, vexal::config::PageOrigin(QUrl("http://localhost:1430")));
     EXPECT_EQ(w.label, "other");
     EXPECT_EQ(w.url, QUrl("http://localhost:1430/screens/monitor.html?index=2"));

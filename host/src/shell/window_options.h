@@ -18,7 +18,7 @@ namespace vexal::shell {
 enum class Background { Default, Transparent, Black };
 
 // A window the shell opens.
-struct WindowSpec {
+struct WindowOptions {
     QString label;
     QUrl url;
     QString title;
@@ -36,14 +36,16 @@ struct WindowSpec {
 };
 
 // A configured window: its page under `origin`, its logical size, no position (centred).
-WindowSpec configuredWindow(const config::WindowConfig& window, const config::PageOrigin& origin);
+WindowOptions configuredWindow(const config::WindowConfig& window,
+                               const config::PageOrigin& origin);
 
 // A window a page asks to open: reads {options: {label, url, x, y, width, height, title,
 // decorations, fullscreen, focus, alwaysOnTop}}, with relative addresses resolved against
 // `origin`. Position and size are physical pixels, each taken only when both numbers are given.
 // Such windows show black until their page paints. Returns the window or the argument error.
-std::variant<WindowSpec, QString> requestedWindow(const QString& command, const QJsonObject& args,
-                                                  const config::PageOrigin& origin,
-                                                  const QString& defaultTitle);
+std::variant<WindowOptions, QString> requestedWindow(const QString& command,
+                                                     const QJsonObject& args,
+                                                     const config::PageOrigin& origin,
+                                                     const QString& defaultTitle);
 
 }  // namespace vexal::shell
