@@ -10,9 +10,7 @@ struct Family {
     std::vector<const char*> commands;
 };
 
-// Granted to every window (the all-windows grant first, then the main-window grant). The
-// "window" and "webview" rows name only commands the shell answers (see the shell's command
-// table and its test).
+// Granted to every window (the all-windows grant first, then the main-window grant).
 const std::vector<Family> kEveryWindow = {
     {"app", {"identifier", "name", "version", "shell_version"}},
     {"event", {"emit", "emit_to", "listen", "unlisten"}},
@@ -47,7 +45,8 @@ const std::vector<Family> kEveryWindow = {
     {"tray",
      {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title",
       "set_visible", "set_temp_dir_path", "set_icon_as_template", "set_show_menu_on_left_click"}},
-    {"webview", {"get_all_webviews", "webview_position", "webview_size"}},
+    {"webview",
+     {"get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools"}},
     {"window",
      {"get_all_windows",
       "available_monitors",
@@ -61,6 +60,7 @@ const std::vector<Family> kEveryWindow = {
       "inner_size",
       "outer_size",
       "title",
+      "theme",
       "is_fullscreen",
       "is_minimized",
       "is_maximized",
@@ -82,8 +82,39 @@ const std::vector<Family> kEveryWindow = {
 
 // Granted to the main window only.
 const std::vector<Family> kMainWindowOnly = {
-    {"webview", {"create_webview_window"}},
-    {"window", {"minimize", "start_dragging", "set_fullscreen"}},
+    {"webview", {"create_webview_window", "print"}},
+    {"window",
+     {"create",
+      "center",
+      "show",
+      "hide",
+      "maximize",
+      "unmaximize",
+      "minimize",
+      "unminimize",
+      "set_focus",
+      "request_user_attention",
+      "start_dragging",
+      "set_title",
+      "set_icon",
+      "set_size",
+      "set_min_size",
+      "set_max_size",
+      "set_position",
+      "set_fullscreen",
+      "set_resizable",
+      "set_maximizable",
+      "set_minimizable",
+      "set_closable",
+      "set_decorations",
+      "set_always_on_top",
+      "set_skip_taskbar",
+      "set_content_protected",
+      "set_ignore_cursor_events",
+      "set_cursor_grab",
+      "set_cursor_icon",
+      "set_cursor_position",
+      "set_cursor_visible"}},
     {"updater", {"check", "download", "install", "download_and_install"}},
 };
 

@@ -70,4 +70,11 @@ QPoint toPhysical(const ScreenInfo& screen, QPoint logical) {
                            int(std::lround(offset.y() * screen.dpr)));
 }
 
+QPoint toLogical(const ScreenInfo& screen, QPoint physical) {
+    const QPoint origin = screen.geometry.topLeft();
+    const QPoint offset = physical - origin;
+    const double dpr = screen.dpr > 0 ? screen.dpr : 1.0;
+    return origin + QPoint(int(std::lround(offset.x() / dpr)), int(std::lround(offset.y() / dpr)));
+}
+
 }  // namespace vexal::shell

@@ -54,4 +54,7 @@ namespace vexal::shell {
 // A point of Qt's logical coordinates on `screen`, in physical pixels.
 QPoint toPhysical(const ScreenInfo& screen, QPoint logical);
 
+// The inverse: a physical point on `screen` in Qt's logical coordinates.
+QPoint toLogical(const ScreenInfo& screen, QPoint physical);
+
 }  // namespace vexal::shell

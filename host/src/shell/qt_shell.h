@@ -70,6 +70,8 @@ private:
         std::function<void(QtShell& shell, const Invocation& inv)> run;
     };
     static const std::vector<Command>& commands();
+    // The commands that arrange a window and change its settings (qt_window_commands.cpp).
+    static std::vector<Command> windowCommands();
     // Runs the shell's command `name` of `family`; false when the table has no such command.
     bool runCommand(const QString& family, const QString& name, const Invocation& inv);
     // The "event" argument of an event command; rejects the call when it is missing or empty.

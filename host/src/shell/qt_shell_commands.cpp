@@ -1,5 +1,6 @@
 // The shell's own commands: one table of the "window", "webview", "event" and "app" families.
 #include "contract/args.h"
+#include "shell/qt_command_kit.h"
 #include "shell/qt_shell.h"
 #include "shell/qt_window.h"
 #include "shell/window_options.h"
@@ -18,42 +19,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using Run = std::function<void(QtShell& shell, const Invocation& inv)>;
-
-QJsonObject sizeJson(QSize s) {
-    return {{QStringLiteral("width"), s.width()}, {QStringLiteral("height"), s.height()}};
-}
-QJsonObject pointJson(QPoint p) {
-    return {{QStringLiteral("x"), p.x()}, {QStringLiteral("y"), p.y()}};
-}
-
-QSize scaled(QSize s, double dpr) {
-    return {int(std::lround(s.width() * dpr)), int(std::lround(s.height() * dpr))};
-}
-
-// The window a command acts on: the "label" argument, else the calling window. When no such
-// window is open the call is rejected and the answer is nullptr.
-ShellWindow* targetWindow(const QtShell& shell, const Invocation& inv) {
-    const QString label = stringArg(inv.args, "label"_L1).value_or(inv.windowLabel);
-    ShellWindow* w = shell.window(label);
-    if (!w) inv.responder->reject(QStringLiteral("window `%1` not found").arg(label));
-    return w;
-}
-
-// A command on one window.
-Run onWindow(void (*run)(QtShell&, ShellWindow&, const Invocation&)) {
-    return [run](QtShell& shell, const Invocation& inv) {
-        if (ShellWindow* w = targetWindow(shell, inv)) run(shell, *w, inv);
-    };
-}
-
-// A question about one window, answered with what `get` reads from it.
-Run query(QJsonValue (*get)(QtShell&, ShellWindow&)) {
-    return [get](QtShell& shell, const Invocation& inv) {
-        if (ShellWindow* w = targetWindow(shell, inv)) inv.responder->resolve(get(shell, *w));
-    };
-}
-
 // Every shell window is maximizable, minimizable, closable and enabled.
 QJsonValue always(QtShell&, ShellWindow&) { return true; }
 
@@ -67,206 +32,218 @@ const std::vector<QtShell::Command>& QtShell::commands() {
     const QString event = QStringLiteral("event");
     const QString app = QStringLiteral("app");
 
-    static const std::vector<Command> table = {
-        // ---- window: questions that need no window ----
-        {window, u"get_all_windows"_s,
-         [](QtShell& s, const Invocation& inv) {
-             inv.responder->resolve(QJsonArray::fromStringList(s.labels()));
-         }},
-        {window, u"available_monitors"_s,
-         [](QtShell& s, const Invocation& inv) {
-             QJsonArray list;
-             for (const ScreenInfo& screen : s.screens()) list.append(monitorRecord(screen));
-             inv.responder->resolve(list);
-         }},
-        {window, u"primary_monitor"_s,
-         [](QtShell& s, const Invocation& inv) {
-             const auto all = s.screens();
-             inv.responder->resolve(
-                 all.empty() ? QJsonValue() : QJsonValue(monitorRecord(all[s.primaryScreen()])));
-         }},
-        {window, u"monitor_from_point"_s,
-         [](QtShell& s, const Invocation& inv) {
-             const auto x = numberArg(inv.args, "x"_L1);
-             const auto y = numberArg(inv.args, "y"_L1);
-             if (!x || !y) {
-                 inv.responder->reject(argumentError(inv.command, QLatin1StringView(x ? "y" : "x"),
-                                                     u"expected a number"_s));
-                 return;
-             }
-             const auto all = s.screens();
-             const auto i = screenAt(all, QPoint(int(std::lround(*x)), int(std::lround(*y))));
-             inv.responder->resolve(i ? QJsonValue(monitorRecord(all[*i])) : QJsonValue());
-         }},
-        {window, u"cursor_position"_s,
-         [](QtShell& s, const Invocation& inv) {
-             const QPoint logical = QCursor::pos();
-             const auto all = s.screens();
-             std::size_t at = s.primaryScreen();
-             for (std::size_t i = 0; i < all.size(); ++i)
-                 if (all[i].geometry.contains(logical)) at = i;
-             inv.responder->resolve(all.empty() ? pointJson(logical)
-                                                : pointJson(toPhysical(all[at], logical)));
-         }},
+    static const std::vector<Command> table = [&] {
+        std::vector<Command> all = {
+            // ---- window: questions that need no window ----
+            {window, u"get_all_windows"_s,
+             [](QtShell& s, const Invocation& inv) {
+                 inv.responder->resolve(QJsonArray::fromStringList(s.labels()));
+             }},
+            {window, u"available_monitors"_s,
+             [](QtShell& s, const Invocation& inv) {
+                 QJsonArray list;
+                 for (const ScreenInfo& screen : s.screens()) list.append(monitorRecord(screen));
+                 inv.responder->resolve(list);
+             }},
+            {window, u"primary_monitor"_s,
+             [](QtShell& s, const Invocation& inv) {
+                 const auto all = s.screens();
+                 inv.responder->resolve(all.empty()
+                                            ? QJsonValue()
+                                            : QJsonValue(monitorRecord(all[s.primaryScreen()])));
+             }},
+            {window, u"monitor_from_point"_s,
+             [](QtShell& s, const Invocation& inv) {
+                 const auto x = numberArg(inv.args, "x"_L1);
+                 const auto y = numberArg(inv.args, "y"_L1);
+                 if (!x || !y) {
+                     inv.responder->reject(argumentError(
+                         inv.command, QLatin1StringView(x ? "y" : "x"), u"expected a number"_s));
+                     return;
+                 }
+                 const auto all = s.screens();
+                 const auto i = screenAt(all, QPoint(int(std::lround(*x)), int(std::lround(*y))));
+                 inv.responder->resolve(i ? QJsonValue(monitorRecord(all[*i])) : QJsonValue());
+             }},
+            {window, u"cursor_position"_s,
+             [](QtShell& s, const Invocation& inv) {
+                 const QPoint logical = QCursor::pos();
+                 const auto all = s.screens();
+                 std::size_t at = s.primaryScreen();
+                 for (std::size_t i = 0; i < all.size(); ++i)
+                     if (all[i].geometry.contains(logical)) at = i;
+                 inv.responder->resolve(all.empty() ? pointJson(logical)
+                                                    : pointJson(toPhysical(all[at], logical)));
+             }},
 
-        // ---- window: acting on a window ----
-        {window, u"close"_s, onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
-             // Answer first: the caller may be the window that closes.
-             inv.responder->resolve(QJsonValue());
-             QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection);
-         })},
-        {window, u"minimize"_s, onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
-             w.showMinimized();
-             inv.responder->resolve(QJsonValue());
-         })},
-        {window, u"start_dragging"_s, onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
-             QWindow* handle = w.windowHandle();
-             if (handle && handle->startSystemMove())
+            // ---- window: acting on a window ----
+            {window, u"close"_s, onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
+                 // Answer first: the caller may be the window that closes.
                  inv.responder->resolve(QJsonValue());
-             else
-                 inv.responder->reject(
-                     QStringLiteral("the window system cannot move window `%1`").arg(w.label()));
-         })},
-        {window, u"internal_toggle_maximize"_s,
-         onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
-             w.toggleMaximized();
-             inv.responder->resolve(QJsonValue());
-         })},
-        {window, u"set_fullscreen"_s, onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
-             const auto value = boolArg(inv.args, "value"_L1);
-             if (!value) {
-                 inv.responder->reject(
-                     argumentError(inv.command, "value"_L1, u"expected a boolean"_s));
-                 return;
-             }
-             w.setFullscreen(*value);
-             inv.responder->resolve(QJsonValue());
-         })},
+                 QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection);
+             })},
+            {window, u"minimize"_s, onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
+                 w.showMinimized();
+                 inv.responder->resolve(QJsonValue());
+             })},
+            {window, u"start_dragging"_s,
+             onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
+                 QWindow* handle = w.windowHandle();
+                 if (handle && handle->startSystemMove())
+                     inv.responder->resolve(QJsonValue());
+                 else
+                     inv.responder->reject(
+                         QStringLiteral("the window system cannot move window `%1`")
+                             .arg(w.label()));
+             })},
+            {window, u"internal_toggle_maximize"_s,
+             onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
+                 w.toggleMaximized();
+                 inv.responder->resolve(QJsonValue());
+             })},
+            {window, u"set_fullscreen"_s,
+             onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
+                 const auto value = boolArg(inv.args, "value"_L1);
+                 if (!value) {
+                     inv.responder->reject(
+                         argumentError(inv.command, "value"_L1, u"expected a boolean"_s));
+                     return;
+                 }
+                 w.setFullscreen(*value);
+                 inv.responder->resolve(QJsonValue());
+             })},
 
-        // ---- window: questions about a window ----
-        {window, u"current_monitor"_s, query([](QtShell& s, ShellWindow& w) -> QJsonValue {
-             return monitorRecord(s.screenOf(&w));
-         })},
-        {window, u"scale_factor"_s,
-         query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.devicePixelRatioF(); })},
-        {window, u"inner_position"_s, query([](QtShell& s, ShellWindow& w) -> QJsonValue {
-             return pointJson(toPhysical(s.screenOf(&w), w.mapToGlobal(QPoint(0, 0))));
-         })},
-        {window, u"outer_position"_s, query([](QtShell& s, ShellWindow& w) -> QJsonValue {
-             return pointJson(toPhysical(s.screenOf(&w), w.frameGeometry().topLeft()));
-         })},
-        {window, u"inner_size"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
-             return sizeJson(scaled(w.size(), w.devicePixelRatioF()));
-         })},
-        {window, u"outer_size"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
-             return sizeJson(scaled(w.frameGeometry().size(), w.devicePixelRatioF()));
-         })},
-        {window, u"title"_s,
-         query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.windowTitle(); })},
-        {window, u"is_fullscreen"_s,
-         query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isFullScreen(); })},
-        {window, u"is_minimized"_s,
-         query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isMinimized(); })},
-        {window, u"is_maximized"_s,
-         query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isMaximized(); })},
-        {window, u"is_focused"_s,
-         query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isActiveWindow(); })},
-        {window, u"is_decorated"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
-             return !w.windowFlags().testFlag(Qt::FramelessWindowHint);
-         })},
-        {window, u"is_resizable"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
-             return w.minimumSize() != w.maximumSize();
-         })},
-        {window, u"is_visible"_s,
-         query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isVisible(); })},
-        {window, u"is_always_on_top"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
-             return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-         })},
-        {window, u"is_maximizable"_s, query(&always)},
-        {window, u"is_minimizable"_s, query(&always)},
-        {window, u"is_closable"_s, query(&always)},
-        {window, u"is_enabled"_s, query(&always)},
+            // ---- window: questions about a window ----
+            {window, u"current_monitor"_s, query([](QtShell& s, ShellWindow& w) -> QJsonValue {
+                 return monitorRecord(s.screenOf(&w));
+             })},
+            {window, u"scale_factor"_s,
+             query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.devicePixelRatioF(); })},
+            {window, u"inner_position"_s, query([](QtShell& s, ShellWindow& w) -> QJsonValue {
+                 return pointJson(toPhysical(s.screenOf(&w), w.mapToGlobal(QPoint(0, 0))));
+             })},
+            {window, u"outer_position"_s, query([](QtShell& s, ShellWindow& w) -> QJsonValue {
+                 return pointJson(toPhysical(s.screenOf(&w), w.frameGeometry().topLeft()));
+             })},
+            {window, u"inner_size"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
+                 return sizeJson(scaled(w.size(), w.devicePixelRatioF()));
+             })},
+            {window, u"outer_size"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
+                 return sizeJson(scaled(w.frameGeometry().size(), w.devicePixelRatioF()));
+             })},
+            {window, u"title"_s,
+             query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.windowTitle(); })},
+            {window, u"is_fullscreen"_s,
+             query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isFullScreen(); })},
+            {window, u"is_minimized"_s,
+             query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isMinimized(); })},
+            {window, u"is_maximized"_s,
+             query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isMaximized(); })},
+            {window, u"is_focused"_s,
+             query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isActiveWindow(); })},
+            {window, u"is_decorated"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
+                 return !w.windowFlags().testFlag(Qt::FramelessWindowHint);
+             })},
+            {window, u"is_resizable"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
+                 return w.minimumSize() != w.maximumSize();
+             })},
+            {window, u"is_visible"_s,
+             query([](QtShell&, ShellWindow& w) -> QJsonValue { return w.isVisible(); })},
+            {window, u"is_always_on_top"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
+                 return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+             })},
+            {window, u"is_maximizable"_s, query(&always)},
+            {window, u"is_minimizable"_s, query(&always)},
+            {window, u"is_closable"_s, query(&always)},
+            {window, u"is_enabled"_s, query(&always)},
 
-        // ---- webview: one web view fills each window, under the window's label ----
-        {webview, u"create_webview_window"_s,
-         [](QtShell& s, const Invocation& inv) { s.createWebviewWindow(inv); }},
-        {webview, u"get_all_webviews"_s,
-         [](QtShell& s, const Invocation& inv) {
-             inv.responder->resolve(QJsonArray::fromStringList(s.labels()));
-         }},
-        {webview, u"webview_size"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
-             return sizeJson(scaled(w.size(), w.devicePixelRatioF()));
-         })},
-        {webview, u"webview_position"_s,
-         query([](QtShell&, ShellWindow&) -> QJsonValue { return pointJson(QPoint(0, 0)); })},
+            // ---- webview: one web view fills each window, under the window's label ----
+            {webview, u"create_webview_window"_s,
+             [](QtShell& s, const Invocation& inv) { s.createWebviewWindow(inv); }},
+            {webview, u"get_all_webviews"_s,
+             [](QtShell& s, const Invocation& inv) {
+                 inv.responder->resolve(QJsonArray::fromStringList(s.labels()));
+             }},
+            {webview, u"webview_size"_s, query([](QtShell&, ShellWindow& w) -> QJsonValue {
+                 return sizeJson(scaled(w.size(), w.devicePixelRatioF()));
+             })},
+            {webview, u"webview_position"_s,
+             query([](QtShell&, ShellWindow&) -> QJsonValue { return pointJson(QPoint(0, 0)); })},
 
-        // ---- event: cross-window events ----
-        {event, u"listen"_s,
-         [](QtShell& s, const Invocation& inv) {
-             const auto name = eventArg(inv);
-             if (!name) return;
-             const QJsonValue target = inv.args.value("target"_L1);
-             const QJsonValue handler = inv.args.value("handler"_L1);
-             if (!target.isNull() && !target.isUndefined() && !target.isString()) {
-                 inv.responder->reject(
-                     argumentError(inv.command, "target"_L1, u"expected a string or null"_s));
-                 return;
-             }
-             if (!handler.isDouble()) {
-                 inv.responder->reject(
-                     argumentError(inv.command, "handler"_L1, u"expected a number"_s));
-                 return;
-             }
-             std::optional<QString> t;
-             if (target.isString()) t = target.toString();
-             s.events_.listen(inv.windowLabel, *name, t, handler.toInt());
-             inv.responder->resolve(handler.toInt());
-         }},
-        {event, u"unlisten"_s,
-         [](QtShell& s, const Invocation& inv) {
-             const QJsonValue id = inv.args.value("eventId"_L1);
-             if (!id.isDouble()) {
-                 inv.responder->reject(
-                     argumentError(inv.command, "eventId"_L1, u"expected a number"_s));
-                 return;
-             }
-             s.events_.unlisten(inv.windowLabel, id.toInt());
-             inv.responder->resolve(QJsonValue());
-         }},
-        {event, u"emit"_s,
-         [](QtShell& s, const Invocation& inv) {
-             const auto name = eventArg(inv);
-             if (!name) return;
-             // Answer first, so the caller's promise settles even if a listener closes it.
-             inv.responder->resolve(QJsonValue());
-             s.emitEvent(*name, inv.args.value("payload"_L1));
-         }},
-        {event, u"emit_to"_s,
-         [](QtShell& s, const Invocation& inv) {
-             const auto name = eventArg(inv);
-             if (!name) return;
-             const auto target = stringArg(inv.args, "target"_L1);
-             if (!target) {
-                 inv.responder->reject(
-                     argumentError(inv.command, "target"_L1, u"expected a string"_s));
-                 return;
-             }
-             inv.responder->resolve(QJsonValue());
-             s.deliver(s.events_.emitTo(*target, *name), *name, inv.args.value("payload"_L1));
-         }},
+            // ---- event: cross-window events ----
+            {event, u"listen"_s,
+             [](QtShell& s, const Invocation& inv) {
+                 const auto name = eventArg(inv);
+                 if (!name) return;
+                 const QJsonValue target = inv.args.value("target"_L1);
+                 const QJsonValue handler = inv.args.value("handler"_L1);
+                 if (!target.isNull() && !target.isUndefined() && !target.isString()) {
+                     inv.responder->reject(
+                         argumentError(inv.command, "target"_L1, u"expected a string or null"_s));
+                     return;
+                 }
+                 if (!handler.isDouble()) {
+                     inv.responder->reject(
+                         argumentError(inv.command, "handler"_L1, u"expected a number"_s));
+                     return;
+                 }
+                 std::optional<QString> t;
+                 if (target.isString()) t = target.toString();
+                 s.events_.listen(inv.windowLabel, *name, t, handler.toInt());
+                 inv.responder->resolve(handler.toInt());
+             }},
+            {event, u"unlisten"_s,
+             [](QtShell& s, const Invocation& inv) {
+                 const QJsonValue id = inv.args.value("eventId"_L1);
+                 if (!id.isDouble()) {
+                     inv.responder->reject(
+                         argumentError(inv.command, "eventId"_L1, u"expected a number"_s));
+                     return;
+                 }
+                 s.events_.unlisten(inv.windowLabel, id.toInt());
+                 inv.responder->resolve(QJsonValue());
+             }},
+            {event, u"emit"_s,
+             [](QtShell& s, const Invocation& inv) {
+                 const auto name = eventArg(inv);
+                 if (!name) return;
+                 // Answer first, so the caller's promise settles even if a listener closes it.
+                 inv.responder->resolve(QJsonValue());
+                 s.emitEvent(*name, inv.args.value("payload"_L1));
+             }},
+            {event, u"emit_to"_s,
+             [](QtShell& s, const Invocation& inv) {
+                 const auto name = eventArg(inv);
+                 if (!name) return;
+                 const auto target = stringArg(inv.args, "target"_L1);
+                 if (!target) {
+                     inv.responder->reject(
+                         argumentError(inv.command, "target"_L1, u"expected a string"_s));
+                     return;
+                 }
+                 inv.responder->resolve(QJsonValue());
+                 s.deliver(s.events_.emitTo(*target, *name), *name, inv.args.value("payload"_L1));
+             }},
 
-        // ---- app: the application's identity ----
-        {app, u"version"_s,
-         [](QtShell& s, const Invocation& inv) { inv.responder->resolve(s.setup_.version); }},
-        {app, u"name"_s,
-         [](QtShell& s, const Invocation& inv) { inv.responder->resolve(s.setup_.productName); }},
-        {app, u"identifier"_s,
-         [](QtShell& s, const Invocation& inv) { inv.responder->resolve(s.setup_.identifier); }},
-        {app, u"shell_version"_s,
-         [](QtShell&, const Invocation& inv) {
-             inv.responder->resolve(QString::fromLatin1(qVersion()));
-         }},
-    };
+            // ---- app: the application's identity ----
+            {app, u"version"_s,
+             [](QtShell& s, const Invocation& inv) { inv.responder->resolve(s.setup_.version); }},
+            {app, u"name"_s,
+             [](QtShell& s, const Invocation& inv) {
+                 inv.responder->resolve(s.setup_.productName);
+             }},
+            {app, u"identifier"_s,
+             [](QtShell& s, const Invocation& inv) {
+                 inv.responder->resolve(s.setup_.identifier);
+             }},
+            {app, u"shell_version"_s,
+             [](QtShell&, const Invocation& inv) {
+                 inv.responder->resolve(QString::fromLatin1(qVersion()));
+             }},
+        };
+        for (Command& c : windowCommands()) all.push_back(std::move(c));
+        return all;
+    }();
     return table;
 }
 

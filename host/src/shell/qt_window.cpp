@@ -135,6 +135,23 @@ void ShellWindow::toggleMaximized() {
         showMaximized();
 }
 
+void ShellWindow::setResizable(bool on) {
+    resizable_ = on;
+    if (on) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        setFixedSize(size());
+    }
+}
+
+void ShellWindow::setWindowTypeFlag(Qt::WindowType flag, bool on) {
+    if (windowFlags().testFlag(flag) == on) return;
+    const bool wasVisible = isVisible();
+    setWindowFlag(flag, on);
+    if (wasVisible) show();
+}
+
 void ShellWindow::closeEvent(QCloseEvent* event) {
     QWebEngineView::closeEvent(event);
     if (!event->isAccepted() || closed_) return;

@@ -40,6 +40,11 @@ public:
                     bool visible, bool focus);
     void setFullscreen(bool on);
     void toggleMaximized();
+    // A resizable window takes any size; otherwise it keeps the size it has now.
+    void setResizable(bool on);
+    // Sets or clears one window flag, showing the window again if it was shown (Qt hides a
+    // window whose flags change).
+    void setWindowTypeFlag(Qt::WindowType flag, bool on);
 
 Q_SIGNALS:
     // The window accepted a close; it is deleted on a later turn of the event loop.

@@ -13,7 +13,27 @@ namespace {
 
 // Window and web view commands the permission table grants although the shell does not answer
 // them (the page gets "command … not found"), each with the reason it stays granted.
-const std::map<QString, const char*> kGrantedButNotProvided = {};
+const char* const kOneWebViewPerWindow =
+    "every shell window is one web view; windows open with create_webview_window";
+const char* const kAlwaysOn =
+    "every shell window keeps its maximize, minimize and close (is_* answer true)";
+const std::map<QString, const char*> kGrantedButNotProvided = {
+    {"plugin:webview|internal_toggle_devtools",
+     "developer tools are reached only through the remote debugging port set at start-up"},
+    {"plugin:webview|print", "a venue PC has no printing flow; the host links no print support"},
+    {"plugin:window|create", kOneWebViewPerWindow},
+    {"plugin:window|set_icon",
+     "windows carry the application icon; the image family is not provided"},
+    {"plugin:window|set_maximizable", kAlwaysOn},
+    {"plugin:window|set_minimizable", kAlwaysOn},
+    {"plugin:window|set_closable", kAlwaysOn},
+    {"plugin:window|set_skip_taskbar", "Qt has no portable switch for the taskbar entry alone"},
+    {"plugin:window|set_content_protected",
+     "only some window systems can keep a window out of screen captures"},
+    {"plugin:window|set_cursor_grab", "no page confines the pointer"},
+    {"plugin:window|set_cursor_icon", "the page sets the pointer over its surface (CSS cursor)"},
+    {"plugin:window|set_cursor_visible", "the page sets the pointer over its surface (CSS cursor)"},
+};
 
 const QStringList kFamilies = {"window", "webview"};
 

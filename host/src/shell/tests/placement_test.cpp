@@ -86,8 +86,10 @@ TEST(Placement, ScreenAtUsesPhysicalRectangles) {
     EXPECT_EQ(screenAt(screens, QPoint(2000, 1030)), std::nullopt);
 }
 
-TEST(Placement, LogicalPointsMapBackToPhysical) {
+TEST(Placement, LogicalPointsMapBackToPhysicalAndBack) {
     const auto screens = twoMonitors(1, 1.5);
     EXPECT_EQ(toPhysical(screens[1], QPoint(1920, 0)), QPoint(1920, 0));
     EXPECT_EQ(toPhysical(screens[1], QPoint(2020, 100)), QPoint(2070, 150));
+    EXPECT_EQ(toLogical(screens[1], QPoint(2070, 150)), QPoint(2020, 100));
+    EXPECT_EQ(toLogical(screens[0], QPoint(700, 20)), QPoint(700, 20));
 }

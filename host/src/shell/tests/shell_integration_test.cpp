@@ -66,6 +66,12 @@ host(async ({ b, ch, invoke, settle, report, handlers }) => {
   await report('main.version', await settle(invoke('plugin:app|version')));
   await report('main.monitors', await settle(invoke('plugin:window|available_monitors')));
   await report('main.destroy', await settle(invoke('plugin:window|destroy', { label: 'main' })));
+  await report('main.title', await settle(invoke('plugin:window|set_title', { value: 'Caja 2' })
+    .then(() => invoke('plugin:window|title'))));
+  await report('main.size', await settle(invoke('plugin:window|set_size', { value: { Logical: { width: 400, height: 300 } } })
+    .then(() => invoke('plugin:window|inner_size'))));
+  await report('main.badSize', await settle(invoke('plugin:window|set_size', { value: { width: 400, height: 300 } })));
+  await report('main.theme', await settle(invoke('plugin:window|theme')));
   handlers.set(1, (e, p) => report('main.created', p));
   handlers.set(2, (e, p) => report('main.destroyed', p));
   handlers.set(3, (e, p) => report('main.ping', p));
@@ -238,6 +244,14 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
                                         {"position", QJsonObject{{"x", 0}, {"y", 0}}},
                                         {"size", QJsonObject{{"width", 800}, {"height", 800}}}})}));
     EXPECT_EQ(one("main.destroy"), refused("Command plugin:window|destroy not allowed by ACL"));
+    // Window settings the main window may change.
+    EXPECT_EQ(one("main.title"), ok("Caja 2"));
+    EXPECT_EQ(one("main.size"), ok(QJsonObject{{"width", 400}, {"height", 300}}));
+    EXPECT_EQ(one("main.badSize"),
+              refused("argument \"value\" of command \"plugin:window|set_size\": expected a "
+                      "Logical or Physical size"));
+    const QString theme = one("main.theme")["v"].toString();
+    EXPECT_TRUE(theme == "dark" || theme == "light") << theme.toStdString();
     EXPECT_EQ(one("main.create"), ok(QJsonValue::Null));
     EXPECT_EQ(one("main.duplicate"), refused("a window with label `screen_x` already exists"));
     EXPECT_EQ(one("main.created"), (QJsonObject{{"label", "screen_x"}}));

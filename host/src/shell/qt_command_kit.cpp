@@ -1,0 +1,43 @@
+#include "shell/qt_command_kit.h"
+
+#include "contract/args.h"
+#include "shell/qt_shell.h"
+#include "shell/qt_window.h"
+
+#include <cmath>
+
+namespace vexal::shell {
+
+using namespace Qt::Literals::StringLiterals;
+
+QJsonObject sizeJson(QSize s) {
+    return {{QStringLiteral("width"), s.width()}, {QStringLiteral("height"), s.height()}};
+}
+QJsonObject pointJson(QPoint p) {
+    return {{QStringLiteral("x"), p.x()}, {QStringLiteral("y"), p.y()}};
+}
+
+QSize scaled(QSize s, double dpr) {
+    return {int(std::lround(s.width() * dpr)), int(std::lround(s.height() * dpr))};
+}
+
+ShellWindow* targetWindow(const QtShell& shell, const Invocation& inv) {
+    const QString label = stringArg(inv.args, "label"_L1).value_or(inv.windowLabel);
+    ShellWindow* w = shell.window(label);
+    if (!w) inv.responder->reject(QStringLiteral("window `%1` not found").arg(label));
+    return w;
+}
+
+CommandRun onWindow(void (*run)(QtShell&, ShellWindow&, const Invocation&)) {
+    return [run](QtShell& shell, const Invocation& inv) {
+        if (ShellWindow* w = targetWindow(shell, inv)) run(shell, *w, inv);
+    };
+}
+
+CommandRun query(QJsonValue (*get)(QtShell&, ShellWindow&)) {
+    return [get](QtShell& shell, const Invocation& inv) {
+        if (ShellWindow* w = targetWindow(shell, inv)) inv.responder->resolve(get(shell, *w));
+    };
+}
+
+}  // namespace vexal::shell

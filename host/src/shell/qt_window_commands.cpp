@@ -1,0 +1,191 @@
+// The shell's commands that arrange a window and change its settings ("window" family), kept
+// apart from the questions and the event commands in qt_shell_commands.cpp.
+#include "contract/args.h"
+#include "shell/dimension_arg.h"
+#include "shell/qt_command_kit.h"
+#include "shell/qt_shell.h"
+#include "shell/qt_window.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QPalette>
+#include <QScreen>
+#include <QStyleHints>
+
+namespace vexal::shell {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using Act = void (*)(ShellWindow&);
+
+// A command without arguments that does `act` to its window.
+CommandRun acting(Act act) {
+    return [act](QtShell& shell, const Invocation& inv) {
+        if (ShellWindow* w = targetWindow(shell, inv)) {
+            act(*w);
+            inv.responder->resolve(QJsonValue());
+        }
+    };
+}
+
+// A command whose "value" is a boolean, given to `set`.
+CommandRun settingBool(void (*set)(ShellWindow&, bool)) {
+    return [set](QtShell& shell, const Invocation& inv) {
+        ShellWindow* w = targetWindow(shell, inv);
+        if (!w) return;
+        const auto value = boolArg(inv.args, "value"_L1);
+        if (!value) {
+            inv.responder->reject(argumentError(inv.command, "value"_L1, u"expected a boolean"_s));
+            return;
+        }
+        set(*w, *value);
+        inv.responder->resolve(QJsonValue());
+    };
+}
+
+// A command whose "value" is a size, or null where `nullable` (no bound), given to `set`.
+CommandRun settingSize(void (*set)(ShellWindow&, std::optional<QSize>), bool nullable) {
+    return [set, nullable](QtShell& shell, const Invocation& inv) {
+        ShellWindow* w = targetWindow(shell, inv);
+        if (!w) return;
+        const QJsonValue raw = inv.args.value("value"_L1);
+        if (nullable && raw.isNull()) {
+            set(*w, std::nullopt);
+            inv.responder->resolve(QJsonValue());
+            return;
+        }
+        const auto size = readSizeArg(raw);
+        if (!size) {
+            inv.responder->reject(
+                argumentError(inv.command, "value"_L1,
+                              nullable ? u"expected a Logical or Physical size, or null"_s
+                                       : u"expected a Logical or Physical size"_s));
+            return;
+        }
+        set(*w, logicalSize(*size, w->devicePixelRatioF()));
+        inv.responder->resolve(QJsonValue());
+    };
+}
+
+// Dark or light, as the desktop's colour scheme says (the window's palette before Qt 6.5).
+QString themeOf(const ShellWindow& w) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    switch (QGuiApplication::styleHints()->colorScheme()) {
+    case Qt::ColorScheme::Dark:
+        return u"dark"_s;
+    case Qt::ColorScheme::Light:
+        return u"light"_s;
+    default:
+        break;
+    }
+#endif
+    return w.palette().color(QPalette::Window).lightness() < 128 ? u"dark"_s : u"light"_s;
+}
+
+}  // namespace
+
+std::vector<QtShell::Command> QtShell::windowCommands() {
+    const QString window = QStringLiteral("window");
+    return {
+        {window, u"theme"_s,
+         query([](QtShell&, ShellWindow& w) -> QJsonValue { return themeOf(w); })},
+
+        // ---- arranging ----
+        {window, u"show"_s, acting([](ShellWindow& w) { w.show(); })},
+        {window, u"hide"_s, acting([](ShellWindow& w) { w.hide(); })},
+        {window, u"maximize"_s, acting([](ShellWindow& w) { w.showMaximized(); })},
+        {window, u"unmaximize"_s, acting([](ShellWindow& w) {
+             if (w.isMaximized()) w.showNormal();
+         })},
+        {window, u"unminimize"_s, acting([](ShellWindow& w) {
+             if (w.isMinimized()) w.showNormal();
+         })},
+        {window, u"set_focus"_s, acting([](ShellWindow& w) {
+             w.raise();
+             w.activateWindow();
+         })},
+        {window, u"center"_s, acting([](ShellWindow& w) {
+             if (const QScreen* screen = w.screen()) {
+                 QRect frame = w.frameGeometry();
+                 frame.moveCenter(screen->availableGeometry().center());
+                 w.move(frame.topLeft());
+             }
+         })},
+        {window, u"request_user_attention"_s,
+         onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
+             // null withdraws the request; any kind asks until the window is activated.
+             if (!inv.args.value("value"_L1).isNull()) QApplication::alert(&w);
+             inv.responder->resolve(QJsonValue());
+         })},
+
+        // ---- settings ----
+        {window, u"set_title"_s, onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
+             const auto title = stringArg(inv.args, "value"_L1);
+             if (!title) {
+                 inv.responder->reject(
+                     argumentError(inv.command, "value"_L1, u"expected a string"_s));
+                 return;
+             }
+             w.setWindowTitle(*title);
+             inv.responder->resolve(QJsonValue());
+         })},
+        {window, u"set_size"_s,
+         settingSize([](ShellWindow& w, std::optional<QSize> s) { w.resize(*s); }, false)},
+        {window, u"set_min_size"_s,
+         settingSize([](ShellWindow& w,
+                        std::optional<QSize> s) { w.setMinimumSize(s.value_or(QSize(0, 0))); },
+                     true)},
+        {window, u"set_max_size"_s,
+         settingSize(
+             [](ShellWindow& w, std::optional<QSize> s) {
+                 w.setMaximumSize(s.value_or(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
+             },
+             true)},
+        {window, u"set_position"_s, onWindow([](QtShell& s, ShellWindow& w, const Invocation& inv) {
+             const auto at = readPositionArg(inv.args.value("value"_L1));
+             if (!at) {
+                 inv.responder->reject(argumentError(inv.command, "value"_L1,
+                                                     u"expected a Logical or Physical position"_s));
+                 return;
+             }
+             const QPoint point = at->position.toPoint();
+             if (at->physical) {
+                 // Physical desktop coordinates: convert on the monitor that holds the point.
+                 const auto all = s.screens();
+                 const auto i = screenAt(all, point);
+                 w.move(i ? toLogical(all[*i], point) : point);
+             } else {
+                 w.move(point);
+             }
+             inv.responder->resolve(QJsonValue());
+         })},
+        {window, u"set_cursor_position"_s,
+         onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
+             // Relative to the window's inner area.
+             const auto at = readPositionArg(inv.args.value("position"_L1));
+             if (!at) {
+                 inv.responder->reject(argumentError(inv.command, "position"_L1,
+                                                     u"expected a Logical or Physical position"_s));
+                 return;
+             }
+             const double by = at->physical ? w.devicePixelRatioF() : 1.0;
+             QCursor::setPos(w.mapToGlobal((at->position / by).toPoint()));
+             inv.responder->resolve(QJsonValue());
+         })},
+        {window, u"set_resizable"_s,
+         settingBool([](ShellWindow& w, bool on) { w.setResizable(on); })},
+        {window, u"set_decorations"_s, settingBool([](ShellWindow& w, bool on) {
+             w.setWindowTypeFlag(Qt::FramelessWindowHint, !on);
+         })},
+        {window, u"set_always_on_top"_s, settingBool([](ShellWindow& w, bool on) {
+             w.setWindowTypeFlag(Qt::WindowStaysOnTopHint, on);
+         })},
+        {window, u"set_ignore_cursor_events"_s, settingBool([](ShellWindow& w, bool on) {
+             w.setWindowTypeFlag(Qt::WindowTransparentForInput, on);
+         })},
+    };
+}
+
+}  // namespace vexal::shell
