@@ -4,6 +4,7 @@
 #include "contract/invocation.h"
 #include "contract/plugin.h"
 #include "contract/services.h"
+#include "test_support/recording_responder.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,26 +18,7 @@
 
 namespace vexal::plugins::testing {
 
-class RecordingResponder final : public Responder {
-public:
-    void resolve(const QJsonValue& value) override { settle(true, value); }
-    void reject(const QJsonValue& value) override { settle(false, value); }
-
-    bool settled() const { return m_answers > 0; }
-    int answers() const { return m_answers; }
-    bool ok() const { return m_ok; }
-    const QJsonValue& value() const { return m_value; }
-
-private:
-    void settle(bool ok, const QJsonValue& value) {
-        ++m_answers;
-        m_ok = ok;
-        m_value = value;
-    }
-    int m_answers = 0;
-    bool m_ok = false;
-    QJsonValue m_value;
-};
+using vexal::testing::RecordingResponder;
 
 class FakeServices final : public ShellServices {
 public:

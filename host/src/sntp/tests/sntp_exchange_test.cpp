@@ -1,5 +1,6 @@
 #include "sntp/time_offset.h"
 #include "test_support/fake_sntp_server.h"
+#include "test_support/recording_responder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,23 +26,7 @@ FakeSntpServer::Script answering(ReplySpec spec) {
 
 Server local(const FakeSntpServer& fake) { return {QStringLiteral("127.0.0.1"), fake.port()}; }
 
-class RecordingResponder : public vexal::Responder {
-public:
-    void resolve(const QJsonValue& v) override { record(true, v); }
-    void reject(const QJsonValue& v) override { record(false, v); }
-    int answers = 0;
-    bool resolved = false;
-    QJsonValue value;
-    bool onMainThread = false;
-
-private:
-    void record(bool ok, const QJsonValue& v) {
-        ++answers;
-        resolved = ok;
-        value = v;
-        onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-    }
-};
+using vexal::testing::RecordingResponder;
 
 }  // namespace
 
@@ -126,22 +111,22 @@ TEST(SntpExchange, EventLoopKeepsRunningWhileTheCommandIsPending) {
     ticker.start(10);
 
     answerTimeOffset(local(fake), responder);
-    EXPECT_EQ(responder->answers, 0);  // answered later, from the event loop
+    EXPECT_EQ(responder->answers(), 0);  // answered later, from the event loop
 
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (responder->answers > 0) loop.quit();
+        if (responder->settled()) loop.quit();
     });
     poll.start(5);
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     loop.exec();
 
-    EXPECT_EQ(responder->answers, 1);
-    EXPECT_TRUE(responder->resolved);
-    EXPECT_TRUE(responder->onMainThread);
-    EXPECT_TRUE(responder->value.isDouble());
-    EXPECT_NEAR(responder->value.toDouble(), -2500.0, 5.0);
+    EXPECT_EQ(responder->answers(), 1);
+    EXPECT_TRUE(responder->ok());
+    EXPECT_TRUE(responder->onMainThread());
+    EXPECT_TRUE(responder->value().isDouble());
+    EXPECT_NEAR(responder->value().toDouble(), -2500.0, 5.0);
     EXPECT_GE(ticks, 20);  // ~60 ticks in 600 ms; a blocked loop would give 0 or 1
 }
 
@@ -151,9 +136,9 @@ TEST(SntpExchange, CommandRejectsWithAJsonString) {
     answerTimeOffset(local(fake), responder);
     QElapsedTimer clock;
     clock.start();
-    while (responder->answers == 0 && clock.elapsed() < 5000)
+    while (!responder->settled() && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(responder->answers, 1);
-    EXPECT_FALSE(responder->resolved);
-    EXPECT_EQ(responder->value, QJsonValue(kPrefix + "protocol: kiss-o'-death DENY"));
+    EXPECT_EQ(responder->answers(), 1);
+    EXPECT_FALSE(responder->ok());
+    EXPECT_EQ(responder->value(), QJsonValue(kPrefix + "protocol: kiss-o'-death DENY"));
 }

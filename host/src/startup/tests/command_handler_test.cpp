@@ -1,5 +1,6 @@
 #include "startup/command_handler.h"
 #include "test_support/fake_sntp_server.h"
+#include "test_support/recording_responder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,16 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class RecordingResponder : public Responder {
-public:
-    void resolve(const QJsonValue& v) override {
-        answers << QJsonObject{{"ok", true}, {"value", v}};
-    }
-    void reject(const QJsonValue& v) override {
-        answers << QJsonObject{{"ok", false}, {"value", v}};
-    }
-    QList<QJsonObject> answers;
-};
+using vexal::testing::RecordingResponder;
 
 Invocation invocation(const QString& command, const QJsonObject& args,
                       std::shared_ptr<RecordingResponder> responder) {
@@ -36,9 +28,9 @@ Invocation invocation(const QString& command, const QJsonObject& args,
 bool waitForAnswer(const RecordingResponder& r) {
     QElapsedTimer clock;
     clock.start();
-    while (r.answers.isEmpty() && clock.elapsed() < 5000)
+    while (!r.settled() && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return !r.answers.isEmpty();
+    return !!r.settled();
 }
 
 // Runs `body` with the process's standard output going to a file; returns what was written.
@@ -71,7 +63,7 @@ TEST(CommandHandler, UnknownNamesAreNotHandledAndNotAnswered) {
         EXPECT_FALSE(handler(invocation(QString::fromUtf8(name), {{"name", "Ana"}}, responder)))
             << name;
         QCoreApplication::processEvents();
-        EXPECT_TRUE(responder->answers.isEmpty()) << name;
+        EXPECT_TRUE(!responder->settled()) << name;
     }
 }
 
@@ -86,9 +78,9 @@ TEST(CommandHandler, TimeOffsetIgnoresArguments) {
         auto responder = std::make_shared<RecordingResponder>();
         EXPECT_TRUE(handler(invocation("get_time_offset", args, responder)));
         ASSERT_TRUE(waitForAnswer(*responder));
-        ASSERT_EQ(responder->answers.size(), 1);
-        EXPECT_TRUE(responder->answers[0]["ok"].toBool());
-        EXPECT_NEAR(responder->answers[0]["value"].toDouble(), -2500.0, 5.0);
+        ASSERT_EQ(responder->answers(), 1);
+        EXPECT_TRUE(responder->ok());
+        EXPECT_NEAR(responder->value().toDouble(), -2500.0, 5.0);
     }
     EXPECT_EQ(fake.requests(), 3);  // a fresh exchange per call
 }
@@ -98,8 +90,8 @@ TEST(CommandHandler, TimeOffsetFailureRejectsWithTheErrorText) {
     auto responder = std::make_shared<RecordingResponder>();
     EXPECT_TRUE(handler(invocation("get_time_offset", {}, responder)));
     ASSERT_TRUE(waitForAnswer(*responder));
-    EXPECT_FALSE(responder->answers[0]["ok"].toBool());
-    EXPECT_TRUE(responder->answers[0]["value"].toString().startsWith(
+    EXPECT_FALSE(responder->ok());
+    EXPECT_TRUE(responder->value().toString().startsWith(
         "Error al sincronizar con el servidor SNTP: io: name resolution failed"));
 }
 
@@ -121,9 +113,9 @@ TEST(CommandHandler, GreetWritesOneLineToStandardOutput) {
             EXPECT_TRUE(handler(invocation("greet", {{"name", c.name}, {"extra", 1}}, responder)));
         });
         EXPECT_EQ(written, c.line);
-        ASSERT_EQ(responder->answers.size(), 1);
-        EXPECT_TRUE(responder->answers[0]["ok"].toBool());
-        EXPECT_TRUE(responder->answers[0]["value"].isNull());
+        ASSERT_EQ(responder->answers(), 1);
+        EXPECT_TRUE(responder->ok());
+        EXPECT_TRUE(responder->value().isNull());
     }
 }
 
@@ -136,9 +128,9 @@ TEST(CommandHandler, GreetRejectsAMissingOrNonStringName) {
           QJsonObject{{"name", QJsonValue::Null}}, QJsonObject{{"name", QJsonArray{"Ana"}}}}) {
         auto responder = std::make_shared<RecordingResponder>();
         EXPECT_TRUE(handler(invocation("greet", args, responder)));
-        ASSERT_EQ(responder->answers.size(), 1);
-        EXPECT_FALSE(responder->answers[0]["ok"].toBool());
-        const QJsonValue error = responder->answers[0]["value"];
+        ASSERT_EQ(responder->answers(), 1);
+        EXPECT_FALSE(responder->ok());
+        const QJsonValue error = responder->value();
         ASSERT_TRUE(error.isString());
         EXPECT_TRUE(error.toString().contains("\"name\"")) << error.toString().toStdString();
         EXPECT_TRUE(error.toString().contains("\"greet\"")) << error.toString().toStdString();
