@@ -101,17 +101,6 @@ const std::vector<QtShell::Command>& QtShell::commands() {
                  w.toggleMaximized();
                  inv.responder->resolve(QJsonValue());
              })},
-            {window, u"set_fullscreen"_s,
-             onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
-                 const auto value = boolArg(inv.args, "value"_L1);
-                 if (!value) {
-                     inv.responder->reject(
-                         argumentError(inv.command, "value"_L1, u"expected a boolean"_s));
-                     return;
-                 }
-                 w.setFullscreen(*value);
-                 inv.responder->resolve(QJsonValue());
-             })},
 
             // ---- window: questions about a window ----
             {window, u"current_monitor"_s, query([](QtShell& s, ShellWindow& w) -> QJsonValue {

@@ -174,6 +174,8 @@ std::vector<QtShell::Command> QtShell::windowCommands() {
              QCursor::setPos(w.mapToGlobal((at->position / by).toPoint()));
              inv.responder->resolve(QJsonValue());
          })},
+        {window, u"set_fullscreen"_s,
+         settingBool([](ShellWindow& w, bool on) { w.setFullscreen(on); })},
         {window, u"set_resizable"_s,
          settingBool([](ShellWindow& w, bool on) { w.setResizable(on); })},
         {window, u"set_decorations"_s, settingBool([](ShellWindow& w, bool on) {
