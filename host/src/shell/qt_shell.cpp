@@ -80,6 +80,7 @@ std::optional<QString> QtShell::start() {
     profile_->installUrlSchemeHandler(base.scheme().toUtf8(), schemeHandler_);
 
     qApp->installEventFilter(this);
+    watchMonitors();
 
     for (Plugin* p : plugins_) p->setup(context_, *this);
 
@@ -161,6 +162,8 @@ std::variant<ShellWindow*, QString> QtShell::openWindow(const WindowOptions& spe
 
     const Placement place = placeWindow(all, primaryScreen(), spec.physicalPosition,
                                         spec.physicalSize, spec.defaultLogicalSize);
+    // A window a page placed on a monitor belongs to that monitor.
+    if (spec.physicalPosition) homes_.add(spec.label, all[place.screen].name);
     w->showPlaced(QGuiApplication::screens().value(qsizetype(place.screen)), place.logical,
                   spec.fullscreen, spec.maximized, spec.visible, spec.focus);
 
@@ -176,6 +179,7 @@ void QtShell::onWindowClosed(const QString& label) {
     std::erase_if(windows_,
                   [&](const QPointer<ShellWindow>& w) { return !w || w->label() == label; });
     events_.dropWindow(label);
+    homes_.remove(label);
     deliver(events_.emitTo(label, kDestroyed), kDestroyed, labelPayload(label));
 }
 

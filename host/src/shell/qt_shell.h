@@ -8,11 +8,13 @@
 #include "contract/services.h"
 #include "shell/event_router.h"
 #include "shell/invoke_router.h"
+#include "shell/monitor_homes.h"
 #include "shell/placement.h"
 #include "shell/shell_setup.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +64,13 @@ private:
                   const QString& argsJson, int id);
     void onWindowClosed(const QString& label);
     void deliver(const std::vector<Delivery>& to, const QString& event, const QJsonValue& payload);
+    // Monitors came, went or changed: parks and brings back windows by their home monitor,
+    // refits full-screen windows to their monitor, and tells the pages.
+    void watchMonitors();
+    void onScreensChanged();
+    void watchScreen(QScreen* screen);
+    void refitAll();
+    QScreen* screenNamed(const QString& name) const;
 
     // One of the shell's own commands, "plugin:<family>|<name>" (qt_shell_commands.cpp).
     struct Command {
@@ -91,6 +100,9 @@ private:
     std::unique_ptr<QWebEngineProfile> profile_;
     PageSchemeHandler* schemeHandler_ = nullptr;
     std::vector<QPointer<ShellWindow>> windows_;  // open windows, in opening order
+    MonitorHomes homes_;                          // the monitor of each page-opened window
+    QTimer* monitorsChanged_ = nullptr;           // gathers a burst of changes into one event
+    QTimer* refit_ = nullptr;                     // a second look once the window system settled
 };
 
 // Runs the shell until the last window has closed (nullopt) or until it fails (error text).

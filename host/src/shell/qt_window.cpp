@@ -152,6 +152,32 @@ void ShellWindow::setWindowTypeFlag(Qt::WindowType flag, bool on) {
     if (wasVisible) show();
 }
 
+void ShellWindow::park() {
+    parked_ = true;
+    hide();
+}
+
+void ShellWindow::setVisible(bool visible) {
+    if (visible && parked_) return;
+    QWebEngineView::setVisible(visible);
+}
+
+void ShellWindow::unparkOn(QScreen* screen) {
+    if (!parked_) return;
+    parked_ = false;
+    const Qt::WindowStates state = windowState();
+    // Placed like a new window: on the screen first, then shown in its state.
+    setWindowState(state & ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
+    showPlaced(screen, screen->geometry(), state.testFlag(Qt::WindowFullScreen),
+               state.testFlag(Qt::WindowMaximized), true, false);
+}
+
+void ShellWindow::refitTo(QScreen* screen) {
+    if (parked_ || !isFullScreen() || !screen || geometry() == screen->geometry()) return;
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
+    showPlaced(screen, screen->geometry(), true, false, true, false);
+}
+
 void ShellWindow::closeEvent(QCloseEvent* event) {
     QWebEngineView::closeEvent(event);
     if (!event->isAccepted() || closed_) return;

@@ -46,6 +46,17 @@ public:
     // window whose flags change).
     void setWindowTypeFlag(Qt::WindowType flag, bool on);
 
+    // While its monitor is missing a window is parked: hidden, its page still running, and
+    // nothing shows it until it is brought back on a monitor.
+    void park();
+    bool isParked() const { return parked_; }
+    // Brings a parked window back on `screen`, filling it when the window was full screen.
+    void unparkOn(QScreen* screen);
+    // A full-screen window that no longer covers `screen` exactly (the monitor changed size)
+    // is placed on it again.
+    void refitTo(QScreen* screen);
+    void setVisible(bool visible) override;
+
 Q_SIGNALS:
     // The window accepted a close; it is deleted on a later turn of the event loop.
     void closed(const QString& label);
@@ -66,6 +77,7 @@ private:
     quint64 generation_ = 0;
     bool closed_ = false;
     bool resizable_ = true;
+    bool parked_ = false;
     ReloadThrottle reloads_;
     HangWatch hang_;
     bool watching_ = false;  // a document is loaded and its renderer should answer
