@@ -98,8 +98,8 @@ describe('title bar', () => {
     });
     c.session.setAuthenticated(true, 'T');
     goTo('/vexal');
-    c.registry.append('screen_1_A');
-    c.registry.append('screen_2_B');
+    c.registry.append('screen_1_A', 'DUMMY0');
+    c.registry.append('screen_2_B', 'DUMMY1');
     await screen.findByText('SCREEN MANAGER');
     let release!: () => void;
     c.host.commands.set('plugin:store|delete', async (args) => {

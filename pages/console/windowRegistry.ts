@@ -2,31 +2,55 @@ import { createContext, useContext } from 'solid-js';
 import { createStore } from 'solid-js/store';
 import { Window } from '@shared/host';
 
-/** Labels of the display windows the console has opened, in the order they were added. */
+/** One listed display window: its label and the name of the monitor it was opened on. */
+export interface WindowEntry {
+  label: string;
+  monitor: string;
+}
+
+/**
+ * The display windows the console has opened, in the order they were added. The entries are
+ * plain data, so that the list can be written to and read back from the settings store.
+ */
 export interface WindowRegistry {
+  /** The labels, in order; a label appended twice is listed twice. */
   readonly windows: string[];
-  append(label: string): void;
-  /** Removes every entry equal to `label`. */
+  /** The entries behind `windows`, in the same order. */
+  readonly entries: readonly WindowEntry[];
+  /** Lists `label` as opened on the monitor named `monitor`. */
+  append(label: string, monitor: string): void;
+  /** Removes every entry of `label`. */
   delete(label: string): void;
+  /** The last listed label opened on the monitor named `monitor`, if any. */
+  windowOn(monitor: string): string | undefined;
   /** Empties the list at once, then closes each listed window that is still open. */
   stopAll(): Promise<void>;
 }
 
 export function createWindowRegistry(): WindowRegistry {
-  const [state, setState] = createStore<{ windows: string[] }>({ windows: [] });
+  const [state, setState] = createStore<{ entries: WindowEntry[] }>({ entries: [] });
   return {
     get windows() {
-      return state.windows;
+      return state.entries.map((e) => e.label);
     },
-    append(label) {
-      setState('windows', (list) => [...list, label]);
+    get entries() {
+      return state.entries;
+    },
+    append(label, monitor) {
+      setState('entries', (list) => [...list, { label, monitor }]);
     },
     delete(label) {
-      setState('windows', (list) => list.filter((l) => l !== label));
+      setState('entries', (list) => list.filter((e) => e.label !== label));
+    },
+    windowOn(monitor) {
+      for (let i = state.entries.length - 1; i >= 0; i--) {
+        if (state.entries[i].monitor === monitor) return state.entries[i].label;
+      }
+      return undefined;
     },
     async stopAll() {
-      const labels = [...state.windows];
-      setState('windows', []);
+      const labels = state.entries.map((e) => e.label);
+      setState('entries', []);
       for (const label of labels) {
         const win = await Window.getByLabel(label);
         if (!win) continue; // already gone

@@ -1,4 +1,4 @@
-import { For, createMemo, createSignal } from 'solid-js';
+import { For, createMemo, createSignal, untrack } from 'solid-js';
 import { useMonitors } from './monitorsQuery';
 import { nextNumber, previousNumber } from './paging';
 import { ScreenPanel } from './ScreenPanel';
@@ -7,12 +7,19 @@ import { ChevronLeftIcon, ChevronRightIcon } from './icons';
 /**
  * One panel per monitor, one shown at a time. Panels are keyed by monitor name, so a list
  * fetched again in another order keeps every panel's state; hidden panels stay alive.
+ * A monitor missing from a list loses its panel; when it is listed again, its new panel
+ * takes over the display window still open on it.
  */
 export function MonitorCarousel() {
   const monitors = useMonitors();
   const [current, setCurrent] = createSignal(1);
   const count = () => monitors().length;
-  const names = createMemo(() => monitors().map((m) => m.name));
+  // The current list's names, and the names of every earlier list since the carousel was
+  // made. A panel made for a name listed earlier is one whose monitor has come back.
+  const lists = createMemo<{ names: string[]; earlier: ReadonlySet<string> }>(
+    (prev) => ({ names: monitors().map((m) => m.name), earlier: new Set([...prev.earlier, ...prev.names]) }),
+    { names: [], earlier: new Set() },
+  );
 
   return (
     <div class="flex h-full w-full items-center justify-center bg-[#111827] text-center uppercase text-white">
@@ -23,10 +30,18 @@ export function MonitorCarousel() {
         <div class="flex h-full min-w-0 flex-1 flex-col items-center justify-center">
           <p class="text-2xl font-bold text-[#2563EB]">{`${current()}/${count()}`}</p>
           <div class="min-h-0 w-full flex-1">
-            <For each={names()}>
-              {(_name, index) => (
-                <ScreenPanel monitor={monitors()[index()]} number={index() + 1} visible={index() + 1 === current()} />
-              )}
+            <For each={lists().names}>
+              {(name, index) => {
+                const returned = untrack(() => lists().earlier.has(name));
+                return (
+                  <ScreenPanel
+                    monitor={monitors()[index()]}
+                    number={index() + 1}
+                    visible={index() + 1 === current()}
+                    adopt={returned}
+                  />
+                );
+              }}
             </For>
           </div>
         </div>

@@ -1,5 +1,5 @@
 import { describe, it, expect } from 'vitest';
-import { chooseGame, EMPTY_GAME, GAME_CATALOGUE } from './gameCatalogue';
+import { catalogueEntry, chooseGame, EMPTY_GAME, GAME_CATALOGUE } from './gameCatalogue';
 
 const KENO = GAME_CATALOGUE[0];
 
@@ -19,5 +19,16 @@ describe('choosing a game', () => {
     ['an unknown name keeps no choice', EMPTY_GAME, 'vuza4zuv', EMPTY_GAME],
   ])('%s', (_case, chosen, value, expected) => {
     expect(chooseGame(chosen, value)).toEqual(expected);
+  });
+});
+
+describe('catalogue entry by name', () => {
+  it.each([
+    ['VUZA4ZUV', KENO],
+    ['vuza4zuv', EMPTY_GAME],
+    ['', EMPTY_GAME],
+    [null, EMPTY_GAME],
+  ])('%s', (name, expected) => {
+    expect(catalogueEntry(name)).toBe(expected);
   });
 });

@@ -12,6 +12,11 @@ export const GAME_CATALOGUE: readonly GameEntry[] = Object.freeze([
   Object.freeze({ name: 'VUZA4ZUV', url: '/keno/variant_one.html', image: '/images/keno_variant_one.png' }),
 ]);
 
+/** The catalogue entry named `name`, or the empty entry when there is none. */
+export function catalogueEntry(name: string | null): GameEntry {
+  return GAME_CATALOGUE.find((g) => g.name === name) ?? EMPTY_GAME;
+}
+
 export function isGameChosen(game: GameEntry): boolean {
   return game.name !== '';
 }

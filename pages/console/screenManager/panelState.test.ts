@@ -16,9 +16,9 @@ beforeEach(() => {
   logout = vi.fn(async () => undefined);
 });
 
-function makePanel() {
+function makePanel(adopt?: boolean) {
   const mon = monitor('RIGHT', 1920, 1280, 1024);
-  return createPanelState({ monitor: () => mon, number: () => 2, registry, logout });
+  return createPanelState({ monitor: () => mon, number: () => 2, registry, logout, adopt });
 }
 
 const screenWindows = () => [...host.windows.keys()].filter((l) => l.startsWith('screen_'));
@@ -35,6 +35,11 @@ async function projectingPanel() {
 }
 
 describe('panel start', () => {
+  it('lists the window as opened on its monitor', async () => {
+    const panel = await projectingPanel();
+    expect(registry.entries).toEqual([{ label: panel.current()!.label, monitor: 'RIGHT' }]);
+  });
+
   it('opens the display window on its monitor and projects only once the host reports it created', async () => {
     host.autoCreate = false;
     const panel = makePanel();
@@ -241,5 +246,124 @@ describe('unauthorized event', () => {
     await emit(UNAUTHORIZED_EVENT, {});
     await settle();
     expect(logout).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('panel adopting the window listed on its monitor', () => {
+  /** Opened by an earlier panel of monitor RIGHT (number 3 then), still open and listed. */
+  const EARLIER = 'screen_3_VUZA4ZUV_01J00000000000000000000000';
+
+  /** The earlier window open in the host and listed, with other entries before it. */
+  function listed(label = EARLIER, others: Array<[string, string]> = []) {
+    for (const [l, m] of others) registry.append(l, m);
+    host.windows.set(label, { url: '/keno/variant_one.html' });
+    registry.append(label, 'RIGHT');
+  }
+
+  const closeRequests = () => host.calls.filter((c) => c.command === 'plugin:window|close').map((c) => c.args.label);
+  const state = (panel: ReturnType<typeof makePanel>) => ({
+    current: panel.current()?.label ?? null,
+    chosen: panel.chosen().name,
+  });
+
+  it.each([
+    ['the listed window and its game', true, EARLIER, [], { current: EARLIER, chosen: 'VUZA4ZUV' }],
+    [
+      'the last window listed on its monitor, not another monitor’s',
+      true,
+      EARLIER,
+      [
+        ['screen_3_VUZA4ZUV_01H00000000000000000000000', 'RIGHT'],
+        ['screen_1_VUZA4ZUV_01K00000000000000000000000', 'LEFT'],
+      ],
+      { current: EARLIER, chosen: 'VUZA4ZUV' },
+    ],
+    [
+      'a window whose game is not in the catalogue, with no game',
+      true,
+      'screen_3_OTHER_01J00000000000000000000000',
+      [],
+      { current: 'screen_3_OTHER_01J00000000000000000000000', chosen: '' },
+    ],
+    ['nothing when asked not to (a panel made at sign-in)', false, EARLIER, [], { current: null, chosen: '' }],
+  ] as Array<[string, boolean, string, Array<[string, string]>, { current: string | null; chosen: string }]>)(
+    'takes %s',
+    async (_case, adopt, label, others, expected) => {
+      listed(label, others);
+      const panel = makePanel(adopt);
+      expect(state(panel)).toEqual(expected);
+      expect(panel.projecting()).toBe(expected.current !== null);
+      await settle();
+      expect(state(panel)).toEqual(expected);
+      expect(creates()).toHaveLength(0);
+      expect(registry.windows).toEqual([...others.map(([l]) => l), label]);
+    },
+  );
+
+  it('stays idle when only another monitor has a window listed', async () => {
+    host.windows.set('screen_1_VUZA4ZUV_01K00000000000000000000000', {});
+    registry.append('screen_1_VUZA4ZUV_01K00000000000000000000000', 'LEFT');
+    const panel = makePanel(true);
+    await settle();
+    expect(panel.projecting()).toBe(false);
+  });
+
+  // When the window closes relative to the adopting panel: right after the panel is made
+  // (before its subscription is in place) or later; with the label still listed, or already
+  // deleted by the earlier panel's own subscription.
+  it.each([
+    ['before the subscription is in place, still listed', 'now', false],
+    ['before the subscription is in place, already unlisted', 'now', true],
+    ['later, still listed', 'later', false],
+    ['later, already unlisted', 'later', true],
+  ])('returns to idle and unlists the window when it closes %s', async (_case, when, unlistedFirst) => {
+    listed();
+    const panel = makePanel(true);
+    if (when === 'later') await settle();
+    expect(panel.projecting()).toBe(true);
+    if (unlistedFirst) registry.delete(EARLIER);
+    host.destroy(EARLIER);
+    await settle();
+    expect(state(panel)).toEqual({ current: null, chosen: '' });
+    expect(registry.windows).toEqual([]);
+  });
+
+  it('stop closes the adopted window and returns to idle at once', async () => {
+    listed();
+    const panel = makePanel(true);
+    await settle();
+    panel.stop();
+    expect(state(panel)).toEqual({ current: null, chosen: '' });
+    expect(registry.windows).toEqual([]);
+    await settle();
+    expect(closeRequests()).toEqual([EARLIER]);
+    expect(screenWindows()).toEqual([]);
+  });
+
+  it('reload replaces the adopted window with one of its own on its monitor', async () => {
+    listed();
+    const panel = makePanel(true);
+    await settle();
+    await panel.reload();
+    await settle();
+    const label = panel.current()!.label;
+    expect(label).toMatch(LABEL);
+    expect(closeRequests()).toEqual([EARLIER]);
+    expect(screenWindows()).toEqual([label]);
+    expect(host.windows.get(label)).toMatchObject({ url: '/keno/variant_one.html', x: 1920, width: 1280 });
+    expect(registry.entries).toEqual([{ label, monitor: 'RIGHT' }]);
+    expect(state(panel)).toEqual({ current: label, chosen: 'VUZA4ZUV' });
+  });
+
+  it('reload does nothing on an adopted window without a game, while stop still works', async () => {
+    listed('screen_3_OTHER_01J00000000000000000000000');
+    const panel = makePanel(true);
+    await settle();
+    await panel.reload();
+    expect(closeRequests()).toEqual([]);
+    panel.stop();
+    await settle();
+    expect(closeRequests()).toEqual(['screen_3_OTHER_01J00000000000000000000000']);
+    expect(panel.projecting()).toBe(false);
   });
 });

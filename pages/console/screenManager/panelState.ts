@@ -1,7 +1,16 @@
 import { batch, createSignal, type Accessor } from 'solid-js';
-import { invoke, listen, WebviewWindow, type Monitor, type WindowOptions } from '@shared/host';
-import { EMPTY_GAME, chooseGame, isGameChosen, type GameEntry } from './gameCatalogue';
-import { displayWindowLabel } from './windowLabel';
+import {
+  invoke,
+  listen,
+  once,
+  WebviewWindow,
+  Window,
+  WINDOW_DESTROYED,
+  type Monitor,
+  type WindowOptions,
+} from '@shared/host';
+import { EMPTY_GAME, catalogueEntry, chooseGame, isGameChosen, type GameEntry } from './gameCatalogue';
+import { displayWindowLabel, gameNameInLabel } from './windowLabel';
 import { displayWindowOptions } from './windowOptions';
 
 /** Broadcast by a display window whose request was refused with 401 or 403. */
@@ -9,8 +18,9 @@ export const UNAUTHORIZED_EVENT = 'norvik:unauthorized';
 
 /** The part of the window registry a panel writes to. */
 export interface PanelRegistry {
-  append(label: string): void;
+  append(label: string, monitor: string): void;
   delete(label: string): void;
+  windowOn(monitor: string): string | undefined;
 }
 
 /** A display window as the panel sees it. */
@@ -25,6 +35,11 @@ export interface PanelDeps {
   number: Accessor<number>;
   registry: PanelRegistry;
   logout: () => Promise<void> | void;
+  /**
+   * The panel's monitor has come back: the panel takes the window listed as opened on that
+   * monitor, if any, as its current window. Read once, when the panel is made.
+   */
+  adopt?: boolean;
 }
 
 export interface PanelState {
@@ -40,6 +55,36 @@ export interface PanelState {
 }
 
 const open = (label: string, options: WindowOptions): DisplayWindow => new WebviewWindow(label, options);
+
+/**
+ * A window opened earlier, by label. Only its destroyed notification is followed: the
+ * callback runs once, when the host reports the window destroyed or when the window turns
+ * out to be gone already once the subscription is in place (it may close in between).
+ */
+export function openedWindow(label: string): DisplayWindow {
+  const handle = new Window(label);
+  return {
+    label,
+    close: () => handle.close(),
+    once(event, cb) {
+      if (event !== 'destroyed') return;
+      let fired = false;
+      const fire = (payload: unknown) => {
+        if (fired) return;
+        fired = true;
+        cb(payload);
+      };
+      once(WINDOW_DESTROYED, (e) => fire(e.payload), { target: label })
+        .then(async (unlisten) => {
+          if ((await Window.getByLabel(label)) === null) {
+            unlisten();
+            fire({ label });
+          }
+        })
+        .catch(() => undefined);
+    },
+  };
+}
 
 /**
  * One panel's game choice and display window. The window's own notifications (created,
@@ -68,11 +113,25 @@ export function createPanelState(deps: PanelDeps): PanelState {
     });
   };
 
+  if (deps.adopt) {
+    const label = deps.registry.windowOn(deps.monitor().name);
+    if (label !== undefined) {
+      const w = openedWindow(label);
+      setCurrent(w);
+      setChosen(catalogueEntry(gameNameInLabel(label)));
+      // The panel that opened the window follows it too; both closed steps together leave
+      // the label unlisted and this panel idle, whichever runs first.
+      // eslint-disable-next-line solid/reactivity -- a window notification handler, run when the window is gone
+      w.once('destroyed', () => windowClosed(w));
+    }
+  }
+
   const start = () => {
     const game = chosen();
     if (!isGameChosen(game)) return;
     const label = displayWindowLabel(deps.number(), game.name);
-    const w = open(label, displayWindowOptions(deps.monitor(), game.url, true));
+    const monitor = deps.monitor();
+    const w = open(label, displayWindowOptions(monitor, game.url, true));
     // eslint-disable-next-line solid/reactivity -- a window notification handler, run when the window is gone
     w.once('destroyed', () => windowClosed(w));
     w.once('created', () => {
@@ -81,7 +140,7 @@ export function createPanelState(deps: PanelDeps): PanelState {
       listen(UNAUTHORIZED_EVENT, logout).catch(() => undefined);
       batch(() => {
         setCurrent(w);
-        deps.registry.append(label);
+        deps.registry.append(label, monitor.name);
       });
     });
   };
@@ -93,12 +152,13 @@ export function createPanelState(deps: PanelDeps): PanelState {
     if (!old) return;
     await old.close();
     const label = displayWindowLabel(deps.number(), game.name);
-    const w = open(label, displayWindowOptions(deps.monitor(), game.url));
+    const monitor = deps.monitor();
+    const w = open(label, displayWindowOptions(monitor, game.url));
     // The old window's destroyed notification may already have cleared the panel; taking
     // the new window and the remembered game here gives the same end state either way.
     batch(() => {
       setCurrent(w);
-      deps.registry.append(label);
+      deps.registry.append(label, monitor.name);
       setChosen(game);
     });
     // eslint-disable-next-line solid/reactivity -- a window notification handler, run when the window is gone

@@ -1,6 +1,6 @@
 import { describe, it, expect, vi, afterEach } from 'vitest';
 import { decodeTime } from 'ulid';
-import { displayWindowLabel, newUlid } from './windowLabel';
+import { displayWindowLabel, gameNameInLabel, newUlid } from './windowLabel';
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -24,5 +24,18 @@ describe('display window label', () => {
       return a;
     });
     expect(newUlid(1)).toBe('0000000001' + random);
+  });
+});
+
+describe('game name in a display window label', () => {
+  it.each([
+    ['a label made here', displayWindowLabel(12, 'VUZA4ZUV'), 'VUZA4ZUV'],
+    ['a name with underscores', displayWindowLabel(1, 'KENO_FAST_1'), 'KENO_FAST_1'],
+    ['no ULID at the end', 'screen_1_VUZA4ZUV', null],
+    ['a ULID with a letter it never uses', 'screen_1_VUZA4ZUV_01J0000000000000000000000U', null],
+    ['no panel number', 'screen_x_VUZA4ZUV_01J00000000000000000000000', null],
+    ['an identification window', 'monitor_1', null],
+  ])('%s', (_case, label, name) => {
+    expect(gameNameInLabel(label)).toBe(name);
   });
 });

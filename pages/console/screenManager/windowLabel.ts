@@ -17,6 +17,15 @@ export function displayWindowLabel(panelNumber: number, gameName: string, id: st
   return `screen_${panelNumber}_${gameName}_${id}`;
 }
 
+/**
+ * The game name inside a display window label made by `displayWindowLabel`, or null for a
+ * label of another shape. The name runs from after the panel number to before the ULID.
+ */
+export function gameNameInLabel(label: string): string | null {
+  const m = /^screen_\d+_(.+)_[0-9A-HJKMNP-TV-Z]{26}$/.exec(label);
+  return m ? m[1] : null;
+}
+
 /** Label of the identification window shown on monitor number `n`. */
 export function identificationWindowLabel(n: number): string {
   return `monitor_${n}`;

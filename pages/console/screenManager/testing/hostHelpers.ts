@@ -13,15 +13,21 @@ export function monitor(name: string, x = 0, width = 1920, height = 1080): Monit
   return { name, scaleFactor: 1, position: { x, y: 0 }, size: { width, height } };
 }
 
-/** A registry with just the list and the panel's two writers. */
+/** A registry with just the list, the panel's two writers and its one query. */
 export function listRegistry() {
   const reg = {
-    windows: [] as string[],
-    append(label: string) {
-      reg.windows = [...reg.windows, label];
+    entries: [] as Array<{ label: string; monitor: string }>,
+    get windows() {
+      return reg.entries.map((e) => e.label);
+    },
+    append(label: string, monitor: string) {
+      reg.entries = [...reg.entries, { label, monitor }];
     },
     delete(label: string) {
-      reg.windows = reg.windows.filter((l) => l !== label);
+      reg.entries = reg.entries.filter((e) => e.label !== label);
+    },
+    windowOn(monitor: string) {
+      return [...reg.entries].reverse().find((e) => e.monitor === monitor)?.label;
     },
   };
   return reg;
