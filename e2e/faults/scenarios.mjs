@@ -4,10 +4,11 @@
 import assert from 'node:assert/strict';
 import { writeFileSync, mkdirSync, rmSync, statSync } from 'node:fs';
 import { dirname } from 'node:path';
-import { execFileSync } from 'node:child_process';
 import { sleep, waitFor } from '../harness/net.mjs';
 import { isSignedOut, displaysByMonitor } from '../harness/round.mjs';
-import { DISPLAY_URL } from '../harness/display.mjs';
+import { DISPLAY_URL, MONITORS } from '../harness/display.mjs';
+import { switchOffRight, switchOnRight } from '../harness/monitors.mjs';
+import { xWindowsCovering } from '../harness/console.mjs';
 import { displayState, visibleProblems } from '../harness/display-health.mjs';
 import { storedToken, settingsPath } from '../harness/store.mjs';
 import { hostInvoke } from '../harness/bridge.mjs';
@@ -145,25 +146,41 @@ export const SCENARIOS = [
     },
   },
   {
-    name: 'monitor removed while projecting (xrandr --delmonitor RIGHT)',
-    expected: 'the app keeps running; the display on the remaining monitor keeps going',
+    name: 'right monitor switched off and on while projecting (xrandr --delmonitor / --setmonitor RIGHT)',
+    expected:
+      'the right display is hidden but keeps counting, the left TV shows only its own display; ' +
+      'back full screen on its monitor within 5 s',
     async run(rig) {
-      execFileSync('xrandr', ['--delmonitor', 'RIGHT']);
+      const { left, right } = rig.shows;
+      const view = (page) =>
+        page.evaluate(() => ({ x: window.screenX, w: window.innerWidth, visibility: document.visibilityState }));
+      switchOffRight();
       try {
-        await sleep(6000);
+        await waitFor(async () => (await view(right)).visibility === 'hidden', {
+          timeoutMs: 5000,
+          what: 'the right display hidden',
+        });
+        await sleep(3000);
         stillRunning(rig);
-        const left = await displayState(rig.shows.left);
-        assert.deepEqual(visibleProblems(left), []);
-        const right = await rig.shows.right
-          .evaluate(() => ({ x: window.screenX, w: window.innerWidth }))
-          .catch((e) => `gone (${e.message})`);
-        const runs = await countdownRuns(rig.shows.left);
-        assert.ok(runs, 'left countdown frozen');
-        return `left display runs; right window ${JSON.stringify(right)}`;
+        assert.deepEqual(visibleProblems(await displayState(left)), []);
+        const leftView = await view(left);
+        assert.deepEqual(leftView, { x: MONITORS[0].x, w: MONITORS[0].width, visibility: 'visible' });
+        const { x, y, width: w, height: h } = MONITORS[0];
+        assert.equal(xWindowsCovering({ x, y, w, h }).length, 1, 'only the left display covers the left TV');
+        assert.ok(await countdownRuns(left), 'left countdown frozen');
+        assert.ok(await countdownRuns(right), 'hidden right countdown frozen');
       } finally {
-        execFileSync('xrandr', ['--setmonitor', 'RIGHT', '1280/338x1024/270+1920+0', 'none']);
-        await sleep(1000);
+        switchOnRight();
       }
+      const t = Date.now();
+      await waitFor(
+        async () => {
+          const v = await view(right);
+          return v.visibility === 'visible' && v.x === MONITORS[1].x && v.w === MONITORS[1].width;
+        },
+        { timeoutMs: 5000, what: 'the right display back on its monitor' },
+      );
+      return `right display hidden while off, both counting; back full screen ${Date.now() - t} ms after the monitor returned`;
     },
   },
   ...BLIP_SCENARIOS,
