@@ -3,10 +3,10 @@ import { Suspense } from 'solid-js';
 import { cleanup, fireEvent, screen } from '@solidjs/testing-library';
 import { installFakeHost, type FakeHost } from '@shared/host/fake';
 import { MonitorCarousel } from './MonitorCarousel';
-import { consoleKeys } from './monitorsQuery';
+import { MONITORS_CHANGED_EVENT, consoleKeys } from './monitorsQuery';
 import { consoleContexts, renderInConsole, type ConsoleContexts } from './testing/renderInConsole';
 import { monitor, settle } from './testing/hostHelpers';
-import { pickGame } from './testing/pickGame';
+import { pickGame, selectTrigger } from './testing/pickGame';
 
 // The first opening of the select is slow in jsdom on a busy machine.
 const UI_TIMEOUT = 20_000;
@@ -40,6 +40,29 @@ const shown = () =>
     .filter((s) => s.style.display !== 'none')
     .map((s) => s.dataset.monitor);
 const monitorFetches = () => host.calls.filter((c) => c.command === 'plugin:window|available_monitors').length;
+const screenWindows = () => [...host.windows.keys()].filter((l) => l.startsWith('screen_'));
+
+/** The host reports a change of the monitor set, as it does to every listener. */
+function hostReportsChange() {
+  host.deliver(MONITORS_CHANGED_EVENT, null, null);
+}
+
+/** The host's monitors become `names` (of THREE) and it reports the change. */
+async function monitorsBecome(...names: string[]) {
+  host.monitors = names.map((n) => THREE.find((m) => m.name === n)!);
+  hostReportsChange();
+  await settle();
+}
+
+/** Holds every monitor list request; each answers, when released, with the list at the time it was asked. */
+function holdMonitorRequests() {
+  const held: Array<() => void> = [];
+  host.commands.set('plugin:window|available_monitors', () => {
+    const answer = structuredClone(host.monitors);
+    return new Promise((resolve) => held.push(() => resolve(answer)));
+  });
+  return held;
+}
 
 describe('MonitorCarousel paging', { timeout: UI_TIMEOUT }, () => {
   it.each([
@@ -198,5 +221,199 @@ describe('MonitorCarousel monitor list', { timeout: UI_TIMEOUT }, () => {
       expect(monitorFetches()).toBe(fetches);
     }
     expect(counter()).toBe('1/0');
+  });
+});
+
+describe("MonitorCarousel following the host's monitor changes", { timeout: UI_TIMEOUT }, () => {
+  it('fetches the list again at once when the host reports a change, from any window', async () => {
+    host.monitors = THREE;
+    await renderCarousel();
+    expect(monitorFetches()).toBe(1);
+    const subscription = host.calls.find(
+      (c) => c.command === 'plugin:event|listen' && c.args.event === MONITORS_CHANGED_EVENT,
+    );
+    expect(subscription?.args.target).toBeNull();
+
+    await monitorsBecome('A', 'C');
+    expect(monitorFetches()).toBe(2);
+    expect(counter()).toBe('1/2');
+    expect([...document.querySelectorAll<HTMLElement>('section[data-monitor]')].map((p) => p.dataset.monitor)).toEqual([
+      'A',
+      'C',
+    ]);
+  });
+
+  it('runs one fetch at a time for a burst of reports, and one more that starts after the last report', async () => {
+    host.monitors = THREE;
+    await renderCarousel();
+    const held = holdMonitorRequests();
+
+    await monitorsBecome('A', 'B');
+    hostReportsChange();
+    hostReportsChange();
+    await settle();
+    expect(monitorFetches()).toBe(2);
+    await monitorsBecome('A');
+    hostReportsChange();
+    await settle();
+    expect(monitorFetches()).toBe(2);
+
+    held.shift()!(); // answers A, B
+    await settle();
+    expect(monitorFetches()).toBe(3);
+    held.shift()!(); // answers A
+    await settle();
+    expect(monitorFetches()).toBe(3);
+    expect(held).toEqual([]);
+    expect(counter()).toBe('1/1');
+  });
+
+  it('replaces a fetch that started before the report, so the older answer is not shown', async () => {
+    host.monitors = THREE;
+    await renderCarousel();
+    const held = holdMonitorRequests();
+    window.dispatchEvent(new Event('visibilitychange'));
+    await settle();
+    expect(monitorFetches()).toBe(2);
+
+    await monitorsBecome('A', 'B');
+    expect(monitorFetches()).toBe(3);
+    held.shift()!(); // the visibility fetch: A, B, C
+    await settle();
+    expect(counter()).toBe('1/3');
+    held.shift()!(); // A, B
+    await settle();
+    expect(counter()).toBe('1/2');
+  });
+
+  it.each([
+    ['once its subscription is in place', true],
+    ['while its subscription is still on its way', false],
+  ])('stops listening when it goes (sign-out) %s', async (_case, waitFirst) => {
+    host.monitors = THREE;
+    const r = renderInConsole(() => <MonitorCarousel />, ctx);
+    if (waitFirst) {
+      await settle();
+      expect(host.listenerCount(MONITORS_CHANGED_EVENT)).toBe(1);
+    }
+    r.unmount();
+    await settle();
+    expect(host.listenerCount(MONITORS_CHANGED_EVENT)).toBe(0);
+    const before = monitorFetches();
+    hostReportsChange();
+    await settle();
+    expect(monitorFetches()).toBe(before);
+  });
+});
+
+describe('MonitorCarousel monitors that come back', { timeout: UI_TIMEOUT }, () => {
+  /** What a panel shows: its header, its left button and its chosen game. */
+  const view = (name: string) => {
+    const p = panelOf(name);
+    if (!p) return null;
+    return {
+      header: p.querySelector('header')!.textContent,
+      left: p.querySelector('[title="play"]') ? 'reload' : 'start',
+      game: selectTrigger(p).textContent!.includes('VUZA4ZUV') ? 'VUZA4ZUV' : '',
+    };
+  };
+  const projecting = (n: number) => ({ header: `pantalla ${n} (proyectando)`, left: 'reload', game: 'VUZA4ZUV' });
+  const idle = (n: number) => ({ header: `pantalla ${n}`, left: 'start', game: '' });
+  const press = async (name: string, title: string) => {
+    (panelOf(name).querySelector(`[title="${title}"]`) as HTMLElement).click();
+    await settle();
+  };
+
+  /** The window C projects when the steps start. */
+  let first: string;
+  const steps = {
+    gone: async () => {
+      await monitorsBecome('A', 'B');
+      expect(panelOf('C')).toBeNull();
+    },
+    back: async () => {
+      await monitorsBecome('A', 'B', 'C');
+      expect(panelOf('C')).not.toBeNull();
+    },
+    backFirst: async () => {
+      await monitorsBecome('C', 'A', 'B');
+      expect(panelOf('C')).not.toBeNull();
+    },
+    closed: async () => {
+      host.destroy(first);
+      await settle();
+    },
+    stop: () => press('C', 'delete'),
+    reload: () => press('C', 'play'),
+    stopAll: async () => {
+      await ctx.registry.stopAll();
+      await settle();
+    },
+  };
+  type StepName = keyof typeof steps;
+  /** The windows open and listed at the end: C's first one, a replacement opened by C's panel number n, or none. */
+  type Windows = 'first' | { replacedBy: number } | 'none';
+
+  it.each<[string, StepName[], ReturnType<typeof view>, Windows]>([
+    ['gone, then back: the new panel projects the window still open', ['gone', 'back'], projecting(3), 'first'],
+    ['the window closed while the monitor was gone: idle', ['gone', 'closed', 'back'], idle(3), 'none'],
+    ['the adopted window closed: idle', ['gone', 'back', 'closed'], idle(3), 'none'],
+    ['stop on the adopted window', ['gone', 'back', 'stop'], idle(3), 'none'],
+    ['reload on the adopted window', ['gone', 'back', 'reload'], projecting(3), { replacedBy: 3 }],
+    ['"Detener todo" with an adopted window', ['gone', 'back', 'stopAll'], idle(3), 'none'],
+    ['back first in the list', ['gone', 'backFirst'], projecting(1), 'first'],
+    ['back first in the list, then reload', ['gone', 'backFirst', 'reload'], projecting(1), { replacedBy: 1 }],
+    ['gone and back twice', ['gone', 'back', 'gone', 'back'], projecting(3), 'first'],
+    ['closed while gone the second time', ['gone', 'back', 'gone', 'closed', 'back'], idle(3), 'none'],
+  ])('%s', async (_case, names, expected, windows) => {
+    host.monitors = THREE;
+    await renderCarousel();
+    await pickGame(panelOf('C'));
+    await press('C', 'reset');
+    [first] = ctx.registry.windows;
+    expect(first).toMatch(/^screen_3_VUZA4ZUV_/);
+
+    for (const name of names) await steps[name]();
+
+    expect(view('C')).toEqual(expected);
+    if (windows === 'none') {
+      expect(ctx.registry.entries).toEqual([]);
+      expect(screenWindows()).toEqual([]);
+    } else if (windows === 'first') {
+      expect(ctx.registry.entries).toEqual([{ label: first, monitor: 'C' }]);
+      expect(screenWindows()).toEqual([first]);
+    } else {
+      const [label] = screenWindows();
+      expect(label).toMatch(new RegExp(`^screen_${windows.replacedBy}_VUZA4ZUV_`));
+      expect(label).not.toBe(first);
+      expect(host.windows.get(label)).toMatchObject({ x: 3840, fullscreen: true });
+      expect(ctx.registry.entries).toEqual([{ label, monitor: 'C' }]);
+    }
+    // Only the first start and a reload ever open a window.
+    const opened = host.calls.filter((c) => c.command === 'plugin:webview|create_webview_window').length;
+    expect(opened).toBe(names.includes('reload') ? 2 : 1);
+    expect(['A', 'B'].map(view)).toEqual(names.includes('backFirst') ? [idle(2), idle(3)] : [idle(1), idle(2)]);
+  });
+
+  it.each<[string, string[][]]>([
+    ['in the first list (shown after sign-in)', [['A', 'B', 'C']]],
+    [
+      'first listed after the carousel is shown',
+      [
+        ['A', 'B'],
+        ['A', 'B', 'C'],
+      ],
+    ],
+  ])('a monitor %s starts idle, whatever is listed on it', async (_case, lists) => {
+    const label = 'screen_3_VUZA4ZUV_01J00000000000000000000000';
+    host.windows.set(label, { url: '/keno/variant_one.html' });
+    ctx.registry.append(label, 'C');
+    host.monitors = lists[0].map((n) => THREE.find((m) => m.name === n)!);
+    await renderCarousel();
+    for (const next of lists.slice(1)) await monitorsBecome(...next);
+
+    expect(view('C')).toEqual(idle(3));
+    expect(ctx.registry.windows).toEqual([label]);
+    expect(screenWindows()).toEqual([label]);
   });
 });
