@@ -24,6 +24,7 @@ let sntp;
 let app;
 let main;
 let token;
+let resized = false;
 
 const [LEFT_MONITOR, RIGHT_MONITOR] = MONITORS;
 
@@ -79,6 +80,11 @@ before(async () => {
 afterEach(async () => {
   if (!rightIsOn()) switchOnRight();
   await stopAll();
+  if (resized) {
+    switchOffRight();
+    switchOnRight();
+    resized = false;
+  }
 });
 
 after(async () => {
@@ -169,4 +175,23 @@ test('a monitor off across a draw shows the newest round when it is back', async
   const waited = await waitUntilCurrent(right, server, token, { timeoutMs: 40000 });
   console.log(`right display on the newest round ${waited} ms after it was back`);
   assert.deepEqual(visibleProblems(await displayState(right)), []);
+});
+
+test('a monitor that comes back at another size gets its display at that size', async () => {
+  const { right } = await startBoth();
+  switchOffRight();
+  await waitFor(async () => (await view(right)).visibility === 'hidden', { timeoutMs: 5000, what: 'right hidden' });
+  const smaller = { ...RIGHT_MONITOR, width: 1024, height: 768 };
+  resized = true;
+  switchOnRight({ width: smaller.width, height: smaller.height });
+  await waitFor(
+    async () => {
+      const v = await view(right);
+      return v.visibility === 'visible' && covers(v, smaller) ? v : null;
+    },
+    { timeoutMs: 5000, what: 'the right display full screen at 1024 × 768' },
+  ).catch(async (e) => {
+    throw new Error(`${e.message}: ${JSON.stringify(await view(right))}`);
+  });
+  await counting(right);
 });
