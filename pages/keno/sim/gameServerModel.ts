@@ -6,6 +6,7 @@
 import type { FakeHttpRequest, FakeHttpResponse } from '@shared/host/fake';
 import type { Game, Jackpot } from '../data/models';
 import type { Random } from './random';
+import { club } from '../testing/fakeServer';
 
 /** How a faulty answer looks; each reaches the page as its request wrapper would read it. */
 export type AnswerFault = '500' | 'timeout' | 'empty' | 'not-json' | 'html';
@@ -110,22 +111,7 @@ export class GameServerModel {
     if (path.endsWith('/games/get_game_pending')) return ok(this.pending);
     if (path.endsWith('/games')) return ok(this.drawn.slice(0, 10));
     if (path.endsWith('/club/find-club-by-cashier')) {
-      return ok({
-        id: CLUB_ID,
-        name: 'Club',
-        demography: { name: '', address: '', timeZone: '' },
-        configuration: {
-          valueInitial: 500,
-          resetAlways: false,
-          divide: false,
-          min: 500,
-          max: 200000,
-          money: 'COP',
-          values: [],
-        },
-        jackpot: { min: 50_000, max: 250_000, value: this.jackpotValue },
-        money: 'COP',
-      });
+      return ok(club({ id: CLUB_ID, jackpot: { min: 50_000, max: 250_000, value: this.jackpotValue } }));
     }
     const jackpot = path.match(/\/api\/jackpot\/([^/]+)\/([^/]+)$/);
     if (jackpot) {
