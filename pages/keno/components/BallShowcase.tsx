@@ -4,7 +4,7 @@ import { AnimationRun, useAnimator } from '../animation/animator';
 import { useDrawRun } from '../animation/drawRun';
 import { showcaseSteps } from '../animation/schedule';
 import { createRoundClock } from '../clock/createRoundClock';
-import { progressWidth } from '../look/progress';
+import { progressTransform } from '../look/progress';
 
 /** The round's progress bar over a stage where each drawn ball pops up in turn. */
 export function BallShowcase(): JSX.Element {
@@ -29,8 +29,8 @@ export function BallShowcase(): JSX.Element {
       <div class="h-3 w-full overflow-hidden bg-white">
         <div
           data-testid="progress"
-          class="h-full bg-[#fde047] transition-[width] duration-300 ease-in-out"
-          style={{ width: `${progressWidth(timer())}%` }}
+          class="progress-fill h-full w-full bg-[#fde047] transition-transform duration-300 ease-in-out"
+          style={{ transform: progressTransform(timer()) }}
         />
       </div>
       <div ref={stage} class="relative flex min-h-0 flex-1 items-center justify-center overflow-hidden">

@@ -65,7 +65,7 @@ describe('before any data', () => {
     expect(screen.getByTestId('round').textContent).toBe('');
     expect(screen.getByTestId('countdown').textContent).toBe('00:00');
     expect(screen.getByTestId('history-timer').textContent).toBe('00:00');
-    expect(screen.getByTestId('progress').style.width).toBe('100%');
+    expect(screen.getByTestId('progress').style.transform).toBe('scaleX(1)');
     expect(texts('[data-testid="amount"] > span')).toEqual(['0', '0', '0', '0', '0', '0']);
     expect(screen.getAllByTestId('segment')).toHaveLength(10);
     expect(screen.getByText('Lotto')).toBeInTheDocument();

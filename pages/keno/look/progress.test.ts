@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { progressWidth } from './progress';
+import { progressTransform, progressWidth } from './progress';
 
-describe('progress bar width', () => {
+describe('progress bar fill', () => {
   it.each([
     ['04:00', 0],
     ['02:00', 50],
@@ -12,5 +12,6 @@ describe('progress bar width', () => {
     ['100:00', 0],
   ])('%s → %d %%', (timer, width) => {
     expect(progressWidth(timer)).toBeCloseTo(width, 10);
+    expect(progressTransform(timer)).toBe(`scaleX(${width / 100})`);
   });
 });

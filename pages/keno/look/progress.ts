@@ -11,3 +11,11 @@ export function progressWidth(timer: string): number {
   if (Number.isNaN(width)) return 100;
   return Math.max(0, width);
 }
+
+/**
+ * The fill as a horizontal scale of a full-width bar anchored at its left edge. A scale moves
+ * on the compositor: the page neither lays out nor paints while the bar grows.
+ */
+export function progressTransform(timer: string): string {
+  return `scaleX(${progressWidth(timer) / 100})`;
+}
