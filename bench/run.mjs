@@ -5,8 +5,11 @@
 //
 // Settings (environment): BENCH_STARTS (default 5), BENCH_REST_SECONDS (60),
 // BENCH_BARE (path of vexal-bench-bare-page), BENCH_SERVE (path of vexal-bench-serve),
-// BENCH_SECONDS_BEFORE (path of another build of the app, whose countdown seconds are
-// measured beside this one's).
+// BENCH_APP (the app to measure; this build's by default), BENCH_BEFORE (path of another build
+// of the app: its live figures and countdown seconds are measured in the same run and printed
+// beside this one's in a before | after table), BENCH_SECONDS_BEFORE (the same for the
+// countdown seconds only), BENCH_PARTS (which parts to run, comma-separated, of
+// startup,live,seconds,serve,sizes; all by default).
 import { resolve } from 'node:path';
 import { ROOT, APP, BIN } from '../e2e/harness/paths.mjs';
 import { measureStartup } from './measure/startup.mjs';
@@ -16,108 +19,152 @@ import { measureSeconds } from './measure/seconds.mjs';
 import { brotliSizes, sumSizes } from './measure/sizes.mjs';
 import { median, quantile, fmt, mib } from './lib/stats.mjs';
 import { table } from './lib/table.mjs';
+import { beforeAfterRows } from './lib/compare.mjs';
 
 const env = process.env;
 const starts = Number(env.BENCH_STARTS ?? 5);
 const restSeconds = Number(env.BENCH_REST_SECONDS ?? 60);
 const bare = env.BENCH_BARE ?? resolve(BIN, 'vexal-bench-bare-page');
 const serveBin = env.BENCH_SERVE ?? resolve(BIN, 'vexal-bench-serve');
+const appBin = env.BENCH_APP || undefined;
+const beforeBin = env.BENCH_BEFORE || undefined;
+const secondsBeforeBin = beforeBin ?? (env.BENCH_SECONDS_BEFORE || undefined);
+const parts = new Set((env.BENCH_PARTS || 'startup,live,seconds,serve,sizes').split(',').map((p) => p.trim()));
 const log = (s) => console.log(s);
 const t0 = Date.now();
 const rows = [];
 const kib = (b) => `${fmt(b / 1024)} KiB`;
 
-log(`== start → first contentful paint (${starts} runs each, interleaved)`);
-const st = await measureStartup({ app: APP, bare, runs: starts, log });
-rows.push([
-  'start → painted, console (median)',
-  `${fmt(st.app.median, 0)} ms`,
-  `min ${fmt(st.app.min, 0)} / p90 ${fmt(st.app.p90, 0)}`,
-]);
-rows.push([
-  'start → painted, bare Qt WebEngine (median)',
-  `${fmt(st.bare.median, 0)} ms`,
-  `min ${fmt(st.bare.min, 0)} / p90 ${fmt(st.bare.p90, 0)}`,
-]);
-rows.push(['  ratio console / bare', `${fmt(st.ratio, 2)}×`, '']);
-
-log('== live session (game server, SNTP, app with display windows)');
-const live = await measureLive({ restSeconds, log });
-const cpuRow = (name, c) => [
-  `CPU at rest, ${name} (${restSeconds} s)`,
-  `${fmt(c.pct, 2)} %`,
-  `5-s slices: median ${fmt(c.sliceMedian, 2)} / p95 ${fmt(c.sliceP95, 2)} / max ${fmt(c.sliceMax, 2)}`,
-];
-rows.push(cpuRow(`display renderer${live.rendererShared ? ' (shared)' : ''}`, live.cpu.renderer));
-rows.push(cpuRow('host', live.cpu.host));
-for (const [name, pct] of live.hostThreads.slice(0, 4)) rows.push([`  host thread "${name}"`, `${fmt(pct, 2)} %`, '']);
-const frameRow = (name, d) => [
-  name,
-  `p50 ${fmt(median(d))} ms`,
-  `p95 ${fmt(quantile(d, 0.95))} / max ${fmt(Math.max(...d))} ms; ${d.length} frames, ${d.filter((x) => x > 25).length} over 25 ms`,
-];
-rows.push(frameRow('rAF interval at rest (3 s)', live.frameRest));
-rows.push(frameRow(`rAF interval through the draw${live.drawAnimated ? '' : ' (NO DRAW SEEN)'}`, live.frameDraw));
-for (const n of [0, 1, 2]) {
-  const m = live.memory[n];
-  const parts = Object.entries(m.byType)
-    .map(([k, v]) => `${k} ${fmt(mib(v))}`)
-    .join(', ');
-  rows.push([`PSS, ${n} display window${n === 1 ? '' : 's'}`, `${fmt(mib(m.total))} MiB`, parts]);
-}
-rows.push([
-  '  per display window',
-  `${fmt(mib(live.memory[1].total - live.memory[0].total))} / ${fmt(mib(live.memory[2].total - live.memory[1].total))} MiB`,
-  'first / second',
-]);
-
-log("== countdown seconds on two monitors (against the time server's second boundaries)");
-const secs = await measureSeconds({ log });
-const before = env.BENCH_SECONDS_BEFORE ? await measureSeconds({ bin: env.BENCH_SECONDS_BEFORE, log }) : null;
-const ms = (x) => (Number.isNaN(x) ? '–' : `${fmt(x, 0)} ms`);
-for (const [name, key] of [
-  ['at rest', 'rest'],
-  ['animating a draw', 'animating'],
-]) {
-  const f = secs[key];
-  const b = before?.[key];
-  const was = (x) => (b ? `; before: ${ms(x)}` : '');
+if (parts.has('startup')) {
+  log(`== start → first contentful paint (${starts} runs each, interleaved)`);
+  const st = await measureStartup({ app: appBin ?? APP, bare, runs: starts, log });
   rows.push([
-    `countdown change after the second boundary, ${name} (worst)`,
-    ms(f.lagWorst),
-    `median ${ms(f.lagMedian)}; ${f.changes} changes${was(b?.lagWorst)}`,
+    'start → painted, console (median)',
+    `${fmt(st.app.median, 0)} ms`,
+    `min ${fmt(st.app.min, 0)} / p90 ${fmt(st.app.p90, 0)}`,
   ]);
-  rows.push([`  spread between the two monitors (worst)`, ms(f.monitorsWorst), `${was(b?.monitorsWorst).slice(2)}`]);
-  rows.push([`  spread between the three clocks of a page (worst)`, ms(f.pageWorst), `${was(b?.pageWorst).slice(2)}`]);
+  rows.push([
+    'start → painted, bare Qt WebEngine (median)',
+    `${fmt(st.bare.median, 0)} ms`,
+    `min ${fmt(st.bare.min, 0)} / p90 ${fmt(st.bare.p90, 0)}`,
+  ]);
+  rows.push(['  ratio console / bare', `${fmt(st.ratio, 2)}×`, '']);
 }
 
-log('== serve times (vexal-bench-serve)');
-const sv = measureServe(serveBin);
-rows.push([
-  `serve, largest file ${sv.largest.key}`,
-  `${fmt(sv.largest.medianUs)} µs`,
-  `p90 ${fmt(sv.largest.p90Us)} µs; ${kib(sv.largest.brotli)} brotli → ${kib(sv.largest.bytes)}`,
-]);
-rows.push([`serve, all ${sv.files} files (sum of medians)`, `${fmt(sv.sumMedianUs / 1000, 2)} ms`, '']);
-
-const sizes = brotliSizes(resolve(ROOT, 'dist'));
-for (const [name, paths] of [
-  ['console first load', live.consolePaths],
-  ['display page', live.displayPaths],
-]) {
-  const s = sumSizes(sizes, paths);
-  log(`${name}: ${paths.map((p) => `${p} ${kib(sizes.get(p)?.br ?? 0)}`).join(', ')}`);
+let live = null;
+let liveBefore = null;
+if (parts.has('live')) {
+  if (beforeBin) {
+    log(`== live session, before: ${beforeBin}`);
+    liveBefore = await measureLive({ bin: beforeBin, restSeconds, log });
+  }
+  log(`== live session (game server, SNTP, app with display windows)${beforeBin ? ', after' : ''}`);
+  live = await measureLive({ bin: appBin, restSeconds, log });
+  const cpuRow = (name, c) => [
+    `CPU at rest, ${name} (${restSeconds} s)`,
+    `${fmt(c.pct, 2)} %`,
+    `5-s slices: median ${fmt(c.sliceMedian, 2)} / p95 ${fmt(c.sliceP95, 2)} / max ${fmt(c.sliceMax, 2)}`,
+  ];
+  rows.push(cpuRow(`display renderer${live.rendererShared ? ' (shared)' : ''}`, live.cpu.renderer));
+  rows.push(cpuRow('host', live.cpu.host));
+  rows.push(cpuRow('whole app, 1 display', live.cpu.app));
+  for (const [name, pct] of live.hostThreads.slice(0, 4))
+    rows.push([`  host thread "${name}"`, `${fmt(pct, 2)} %`, '']);
+  const frameRow = (name, d) => [
+    name,
+    `p50 ${fmt(median(d))} ms`,
+    `p95 ${fmt(quantile(d, 0.95))} / max ${fmt(Math.max(...d))} ms; ${d.length} frames, ${d.filter((x) => x > 25).length} over 25 ms`,
+  ];
+  rows.push(frameRow('rAF interval at rest (3 s)', live.frameRest));
+  rows.push(frameRow(`rAF interval through the draw${live.drawAnimated ? '' : ' (NO DRAW SEEN)'}`, live.frameDraw));
+  for (const n of [0, 1, 2]) {
+    const m = live.memory[n];
+    const parts = Object.entries(m.byType)
+      .map(([k, v]) => `${k} ${fmt(mib(v))}`)
+      .join(', ');
+    rows.push([`PSS, ${n} display window${n === 1 ? '' : 's'}`, `${fmt(mib(m.total))} MiB`, parts]);
+  }
   rows.push([
-    `brotli, ${name}`,
-    kib(s.code),
-    `html+js+css; ${kib(s.all)} with fonts/images, ${s.files} files${s.missing.length ? `; not in dist: ${s.missing.join(' ')}` : ''}`,
+    '  per display window',
+    `${fmt(mib(live.memory[1].total - live.memory[0].total))} / ${fmt(mib(live.memory[2].total - live.memory[1].total))} MiB`,
+    'first / second',
+  ]);
+  const rate = (x) => `${fmt(x, 2)} /s`;
+  rows.push([
+    'Blink at rest: layouts',
+    rate(live.blink.layoutsPerS),
+    `style recalcs ${rate(live.blink.stylesPerS)}; layout ${fmt(live.blink.layoutMsPerS, 2)} ms/s, style ${fmt(live.blink.styleMsPerS, 2)} ms/s, script ${fmt(live.blink.scriptMsPerS, 2)} ms/s`,
+  ]);
+  rows.push([
+    'trace at rest: paints',
+    rate(live.trace.paintsPerS),
+    `raster tasks ${rate(live.trace.rasterTasksPerS)}; page frames ${rate(live.trace.pageFramesPerS)}; display swaps ${rate(live.trace.displaySwapsPerS)}`,
   ]);
 }
-const allBr = [...sizes.values()].reduce((a, s) => a + s.br, 0);
-rows.push([`brotli, all of dist/ (${sizes.size} files)`, kib(allBr), '']);
+
+if (parts.has('seconds')) {
+  log("== countdown seconds on two monitors (against the time server's second boundaries)");
+  const secs = await measureSeconds({ bin: appBin, log });
+  const before = secondsBeforeBin ? await measureSeconds({ bin: secondsBeforeBin, log }) : null;
+  const ms = (x) => (Number.isNaN(x) ? '–' : `${fmt(x, 0)} ms`);
+  for (const [name, key] of [
+    ['at rest', 'rest'],
+    ['animating a draw', 'animating'],
+  ]) {
+    const f = secs[key];
+    const b = before?.[key];
+    const was = (x) => (b ? `; before: ${ms(x)}` : '');
+    rows.push([
+      `countdown change after the second boundary, ${name} (worst)`,
+      ms(f.lagWorst),
+      `median ${ms(f.lagMedian)}; ${f.changes} changes${was(b?.lagWorst)}`,
+    ]);
+    rows.push([`  spread between the two monitors (worst)`, ms(f.monitorsWorst), `${was(b?.monitorsWorst).slice(2)}`]);
+    rows.push([
+      `  spread between the three clocks of a page (worst)`,
+      ms(f.pageWorst),
+      `${was(b?.pageWorst).slice(2)}`,
+    ]);
+  }
+}
+
+if (parts.has('serve')) {
+  log('== serve times (vexal-bench-serve)');
+  const sv = measureServe(serveBin);
+  rows.push([
+    `serve, largest file ${sv.largest.key}`,
+    `${fmt(sv.largest.medianUs)} µs`,
+    `p90 ${fmt(sv.largest.p90Us)} µs; ${kib(sv.largest.brotli)} brotli → ${kib(sv.largest.bytes)}`,
+  ]);
+  rows.push([`serve, all ${sv.files} files (sum of medians)`, `${fmt(sv.sumMedianUs / 1000, 2)} ms`, '']);
+}
+
+if (parts.has('sizes')) {
+  const sizes = brotliSizes(resolve(ROOT, 'dist'));
+  for (const [name, paths] of live
+    ? [
+        ['console first load', live.consolePaths],
+        ['display page', live.displayPaths],
+      ]
+    : []) {
+    const s = sumSizes(sizes, paths);
+    log(`${name}: ${paths.map((p) => `${p} ${kib(sizes.get(p)?.br ?? 0)}`).join(', ')}`);
+    rows.push([
+      `brotli, ${name}`,
+      kib(s.code),
+      `html+js+css; ${kib(s.all)} with fonts/images, ${s.files} files${s.missing.length ? `; not in dist: ${s.missing.join(' ')}` : ''}`,
+    ]);
+  }
+  const allBr = [...sizes.values()].reduce((a, s) => a + s.br, 0);
+  rows.push([`brotli, all of dist/ (${sizes.size} files)`, kib(allBr), '']);
+}
 
 log('');
 log(table(rows, ['figure', 'value', 'distribution / detail']));
+if (live && liveBefore) {
+  log(`\nbefore: ${beforeBin}\nafter:  ${appBin ?? APP}\n`);
+  log(table(beforeAfterRows(liveBefore, live, restSeconds), ['figure (same run)', 'before', 'after']));
+}
 log(
   `\n${(Date.now() - t0) / 1000} s. The machine may be shared: compare ratios and distributions from one run, not absolute figures across runs.`,
 );

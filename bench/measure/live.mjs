@@ -1,10 +1,12 @@
 // The measurements that need the app running against the demo game server: memory with
 // 0, 1 and 2 display windows, CPU at rest during a countdown, frame pacing through a draw,
-// and what each entry page loaded.
+// Blink's layout/style/paint counters and the compositors' frames at rest, and what each entry
+// page loaded. `bin` is the app to measure (this build unless told).
 import { startApp, sleep, waitFor } from '../../e2e/harness/app.mjs';
 import { startGameServer } from '../../e2e/harness/server.mjs';
 import { startSntp } from '../../e2e/harness/sntp.mjs';
-import { renderers, threadTicksByName, CLK_TCK } from '../lib/procfs.mjs';
+import { renderers, threadTicksByName, descendants, CLK_TCK } from '../lib/procfs.mjs';
+import { startMetrics, traceCounts } from '../lib/counters.mjs';
 import { storeToken } from '../../e2e/harness/store.mjs';
 import { openDisplay } from '../../e2e/harness/display.mjs';
 import { sampleTreePss } from './memory.mjs';
@@ -12,10 +14,17 @@ import { measureCpu } from './cpu.mjs';
 import { recordFrames } from './frames.mjs';
 import { loadedPaths } from './sizes.mjs';
 
-export async function measureLive({ restSeconds = 60, settleSeconds = 8, drawRecordSeconds = 25, log = () => {} }) {
+export async function measureLive({
+  bin,
+  restSeconds = 60,
+  traceSeconds = 10,
+  settleSeconds = 8,
+  drawRecordSeconds = 25,
+  log = () => {},
+}) {
   const sntp = await startSntp();
   const server = await startGameServer({ roundSeconds: 600, extraArgs: ['--quiet'] });
-  const app = await startApp();
+  const app = await startApp(bin ? { bin } : {});
   const out = { memory: {} };
   try {
     const main = await app.main();
@@ -27,7 +36,7 @@ export async function measureLive({ restSeconds = 60, settleSeconds = 8, drawRec
 
     await storeToken(main, await server.login());
     // The display will count down to this draw: far enough for the rest measurement.
-    const drawIn = 2 * settleSeconds + restSeconds + 15;
+    const drawIn = 2 * settleSeconds + restSeconds + traceSeconds + 20;
     const pending = await server.control('draw-in', { seconds: drawIn });
     const drawAt = Date.parse(pending.endedAt);
     const before = new Set(renderers(hostPid));
@@ -66,12 +75,25 @@ export async function measureLive({ restSeconds = 60, settleSeconds = 8, drawRec
       `  CPU at rest for ${restSeconds} s (display renderer pid ${rendererPid}${out.rendererShared ? ', shared' : ''})…`,
     );
     const threadsBefore = threadTicksByName(hostPid);
-    out.cpu = await measureCpu({ renderer: rendererPid, host: hostPid }, { seconds: restSeconds });
+    const blink = await startMetrics(display);
+    out.cpu = await measureCpu(
+      { renderer: rendererPid, host: hostPid, app: [hostPid, ...descendants(hostPid)] },
+      { seconds: restSeconds },
+    );
+    out.blink = await blink();
     const threadsAfter = threadTicksByName(hostPid);
     out.hostThreads = Object.entries(threadsAfter)
       .map(([name, t]) => [name, (((t - (threadsBefore[name] ?? 0)) / CLK_TCK) * 100) / restSeconds])
       .filter(([, pct]) => pct >= 0.5)
       .sort((a, b) => b[1] - a[1]);
+    log(
+      `  Blink at rest: ${out.blink.layoutsPerS.toFixed(2)} layouts/s, ${out.blink.stylesPerS.toFixed(2)} style recalcs/s`,
+    );
+    log(`  tracing ${traceSeconds} s at rest…`);
+    out.trace = await traceCounts(display, traceSeconds, { rendererPid });
+    log(
+      `  trace at rest: ${out.trace.paintsPerS.toFixed(2)} paints/s, ${out.trace.pageFramesPerS.toFixed(2)} page frames/s, ${out.trace.displaySwapsPerS.toFixed(2)} display swaps/s; most frequent: ${out.trace.top.map(([n, c]) => `${n} ${c}`).join(', ')}`,
+    );
     const ballsBefore = await display.evaluate(() =>
       [...document.querySelectorAll('.ball')].map((b) => b.textContent).join(','),
     );
