@@ -3,6 +3,8 @@
 # $1 (default :94): Xorg with the dummy driver, xrandr monitors, openbox and xcompmgr.
 # Prints nothing on success; `scripts/desktop.sh stop :94` ends it.
 # The e2e harness knows the monitors' geometry as MONITORS (e2e/harness/display.mjs).
+# VEXAL_DESKTOP_TVS=N (2 to 8): N monitors of 1920x1080 side by side instead (the output's own,
+# then TV2 to TVN; the harness's tvWall(N)); the bench's scale measure uses four.
 set -euo pipefail
 DISPLAY_NUM="${2:-${1:-:94}}"
 STATE_DIR="${TMPDIR:-/tmp}/vexal-desktop-${DISPLAY_NUM#:}"
@@ -12,6 +14,16 @@ if [ "${1:-}" = "stop" ]; then
   for f in "$STATE_DIR"/*.pid; do [ -f "$f" ] && kill "$(cat "$f")" 2>/dev/null || true; done
   rm -rf "$STATE_DIR"
   exit 0
+fi
+
+tvs="${VEXAL_DESKTOP_TVS:-}"
+if [ -n "$tvs" ]; then
+  [[ "$tvs" =~ ^[2-8]$ ]] || { echo "VEXAL_DESKTOP_TVS must be 2 to 8, not $tvs" >&2; exit 1; }
+  width=$((1920 * tvs))
+  height=1080
+else
+  width=3200
+  height=1080
 fi
 
 mkdir -p "$STATE_DIR"
@@ -38,7 +50,7 @@ Section "Screen"
   DefaultDepth 24
   SubSection "Display"
     Depth 24
-    Virtual 3200 1080
+    Virtual $width $height
   EndSubSection
 EndSection
 CONF
@@ -53,8 +65,15 @@ done
 DISPLAY="$DISPLAY_NUM" xdpyinfo >/dev/null 2>&1 || { echo "Xorg did not start (see $STATE_DIR/Xorg.log)" >&2; exit 1; }
 
 export DISPLAY="$DISPLAY_NUM"
-xrandr --fb 3200x1080 --output DUMMY0 --mode 1920x1080 >/dev/null 2>&1 || true
-xrandr --setmonitor RIGHT 1280/338x1024/270+1920+0 none >/dev/null 2>&1 || true
+xrandr --fb "${width}x${height}" --output DUMMY0 --mode 1920x1080 >/dev/null 2>&1 || true
+if [ -n "$tvs" ]; then
+  # 1920x1080 at about 96 dpi: 508x286 mm.
+  for i in $(seq 2 "$tvs"); do
+    xrandr --setmonitor "TV$i" "1920/508x1080/286+$((1920 * (i - 1)))+0" none >/dev/null 2>&1 || true
+  done
+else
+  xrandr --setmonitor RIGHT 1280/338x1024/270+1920+0 none >/dev/null 2>&1 || true
+fi
 openbox >/dev/null 2>&1 &
 echo $! > "$STATE_DIR/openbox.pid"
 xcompmgr >/dev/null 2>&1 &

@@ -15,6 +15,11 @@ export const MONITORS = [
   { x: 1920, y: 0, width: 1280, height: 1024 },
 ];
 
+/** The monitors of a desktop started with VEXAL_DESKTOP_TVS=n: n TVs of 1920x1080 side by side. */
+export function tvWall(n) {
+  return Array.from({ length: n }, (_, i) => ({ x: 1920 * i, y: 0, width: 1920, height: 1080 }));
+}
+
 let serial = 0;
 /** A display window label the way the screen manager makes them (panel, game, 26-character id). */
 export function displayLabel(panel = 1) {
@@ -23,20 +28,22 @@ export function displayLabel(panel = 1) {
 }
 
 /**
- * Opens a display window: full screen on monitor `monitor` (0 or 1, the first by default), or,
- * with `fullscreen: false` and a geometry, a plain window. Resolves with its label and
- * puppeteer page once the page has built its board.
+ * Opens a display window: full screen on monitor `monitor` of `monitors` (the desktop's
+ * layout, MONITORS unless told; the first monitor by default), or, with `fullscreen: false` and
+ * a geometry, a plain window. Resolves with its label and puppeteer page once the page has
+ * built its board.
  */
 export async function openDisplay(
   app,
   main,
-  { monitor = 0, label = displayLabel(monitor + 1), fullscreen = true, ...geometry } = {},
+  { monitor = 0, monitors = MONITORS, label = displayLabel(monitor + 1), fullscreen = true, ...geometry } = {},
 ) {
+  if (!monitors[monitor]) throw new Error(`no monitor ${monitor} in a desktop of ${monitors.length}`);
   const before = new Set((await app.pages(DISPLAY_URL)).map((p) => p.target()._targetId));
   const options = {
     label,
     url: DISPLAY_PATH,
-    ...MONITORS[monitor],
+    ...monitors[monitor],
     ...geometry,
     decorations: false,
     fullscreen,

@@ -1,0 +1,282 @@
+// Four TVs on one PC: the app on a desktop of its own with four 1920x1080 monitors
+// (scripts/desktop.sh with VEXAL_DESKTOP_TVS=4), display windows opened one after another on
+// monitors 1 to 4. For 0 to 4 displays: whole-app CPU at rest (every process of the app, in
+// 5-s slices) and PSS per process; then frame pacing on all four displays animating the same
+// draw at once, with the whole app's CPU through it.
+//
+// Standalone: scripts/isolated.sh node bench/measure/scale.mjs (prints a table).
+// Settings (environment): BENCH_SCALE_REST_SECONDS (20), BENCH_SCALE_BIN (the app build to
+// measure; build/bin/norvik-vexal by default), BENCH_SCALE_FLAGS (Chromium switches added
+// through QTWEBENGINE_CHROMIUM_FLAGS, to weigh a process model against the build's own).
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { startApp, sleep, waitFor } from '../../e2e/harness/app.mjs';
+import { startGameServer } from '../../e2e/harness/server.mjs';
+import { startSntp } from '../../e2e/harness/sntp.mjs';
+import { storeToken } from '../../e2e/harness/store.mjs';
+import { openDisplay, tvWall } from '../../e2e/harness/display.mjs';
+import { APP, ROOT } from '../../e2e/harness/paths.mjs';
+import { CLK_TCK, cpuTicks, descendants, processType, startTicks } from '../lib/procfs.mjs';
+import { median, quantile, fmt, mib } from '../lib/stats.mjs';
+import { recordFrames } from './frames.mjs';
+
+const TVS = 4;
+const DESKTOP = `${ROOT}/scripts/desktop.sh`;
+
+/** Starts a desktop of `tvs` 1920x1080 monitors on a free display; resolves with its name. */
+function startWall(tvs) {
+  let n = 150;
+  while (existsSync(`/tmp/.X${n}-lock`) && n < 200) n += 1;
+  const display = `:${n}`;
+  execFileSync(DESKTOP, [display], { env: { ...process.env, VEXAL_DESKTOP_TVS: String(tvs) }, stdio: 'inherit' });
+  return display;
+}
+
+/** The app's processes now: the host and every process below it, oldest first. */
+function appProcesses(hostPid) {
+  return [hostPid, ...descendants(hostPid)];
+}
+
+/** CPU ticks of every process of the app, by pid. */
+function tickMap(hostPid) {
+  return new Map(appProcesses(hostPid).map((p) => [p, cpuTicks(p) ?? 0]));
+}
+
+/** Ticks used between two tick maps (processes that started in between count from zero). */
+function ticksBetween(a, b, pick = () => true) {
+  let sum = 0;
+  for (const [pid, t] of b) if (pick(pid)) sum += t - (a.get(pid) ?? 0);
+  return sum;
+}
+
+/**
+ * Whole-app CPU (percent of one core) over `seconds`, in 5-s slices: the whole figure, the
+ * slices' median and max, and the whole figure split into host, renderers and the rest.
+ */
+async function appCpu(hostPid, seconds, sliceSeconds = 5) {
+  const first = tickMap(hostPid);
+  const t0 = performance.now();
+  let prev = first;
+  let prevAt = t0;
+  const slices = [];
+  while (performance.now() - t0 < seconds * 1000 - 50) {
+    await sleep(Math.min(sliceSeconds * 1000, seconds * 1000 - (performance.now() - t0)));
+    const now = tickMap(hostPid);
+    const at = performance.now();
+    slices.push(((ticksBetween(prev, now) / CLK_TCK) * 100000) / (at - prevAt));
+    prev = now;
+    prevAt = at;
+  }
+  const pct = (pick) => ((ticksBetween(first, prev, pick) / CLK_TCK) * 100000) / (prevAt - t0);
+  const type = (pid) => processType(pid) ?? 'gone';
+  return {
+    pct: pct(() => true),
+    host: pct((p) => p === hostPid),
+    renderers: pct((p) => type(p) === 'renderer'),
+    other: pct((p) => p !== hostPid && type(p) !== 'renderer'),
+    sliceMedian: median(slices),
+    sliceMax: Math.max(...slices),
+  };
+}
+
+/**
+ * PSS and private memory (KiB) of one process from smaps_rollup. PSS shares the pages of the
+ * libraries among every process that maps them, other programs on the machine included;
+ * private memory (clean and dirty pages no other process maps) is the process's alone.
+ */
+function memoryOf(pid) {
+  let s = '';
+  try {
+    s = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+  } catch {
+    return { pss: 0, private: 0 };
+  }
+  const kib = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(s)?.[1] ?? 0);
+  return { pss: kib('Pss'), private: kib('Private_Clean') + kib('Private_Dirty') };
+}
+
+/** Median of `samples` readings a second apart of every process's memory, by pid. */
+async function memoryByProcess(hostPid, samples = 3) {
+  const runs = [];
+  for (let i = 0; i < samples; i++) {
+    if (i) await sleep(1000);
+    runs.push(new Map(appProcesses(hostPid).map((p) => [p, memoryOf(p)])));
+  }
+  const pids = [...new Set(runs.flatMap((r) => [...r.keys()]))];
+  const mid = (p, k) => median(runs.map((r) => r.get(p)?.[k] ?? 0));
+  return {
+    pss: new Map(pids.map((p) => [p, mid(p, 'pss')])),
+    private: new Map(pids.map((p) => [p, mid(p, 'private')])),
+  };
+}
+
+/** Renderer pids of the app, oldest first. */
+function rendererPids(hostPid) {
+  return descendants(hostPid)
+    .filter((p) => processType(p) === 'renderer')
+    .sort((a, b) => startTicks(a) - startTicks(b));
+}
+
+const countdownOf = (page) => page.evaluate(() => document.querySelector('[data-testid="countdown"]')?.textContent);
+const ballsOf = (page) =>
+  page.evaluate(() => [...document.querySelectorAll('.ball')].map((b) => b.textContent).join(','));
+
+export async function measureScale({
+  bin = process.env.BENCH_SCALE_BIN || APP,
+  flags = process.env.BENCH_SCALE_FLAGS ?? '',
+  restSeconds = Number(process.env.BENCH_SCALE_REST_SECONDS ?? 20),
+  settleSeconds = 8,
+  drawInSeconds = 25,
+  drawRecordSeconds = 25,
+  log = () => {},
+} = {}) {
+  const monitors = tvWall(TVS);
+  const display = startWall(TVS);
+  const sntp = await startSntp();
+  const server = await startGameServer({ roundSeconds: 600, extraArgs: ['--quiet', '--jackpot-chance', '0'] });
+  const env = { DISPLAY: display };
+  if (flags) env.QTWEBENGINE_CHROMIUM_FLAGS = [process.env.QTWEBENGINE_CHROMIUM_FLAGS, flags].filter(Boolean).join(' ');
+  const app = await startApp({ bin, env });
+  const out = { display, flags, steps: [], owners: new Map() };
+  try {
+    const main = await app.main();
+    const host = app.proc.pid;
+    out.owners.set(host, 'host');
+    await storeToken(main, await server.login());
+    // Far off: the steps count down at rest; the draw is brought near after the last one.
+    await server.control('draw-in', { seconds: 3600 });
+    const pages = [];
+    for (let n = 0; n <= TVS; n++) {
+      if (n > 0) {
+        const before = new Set(rendererPids(host));
+        const { page } = await openDisplay(app, main, { monitor: n - 1, monitors });
+        pages.push(page);
+        const fresh = await waitFor(() => rendererPids(host).find((p) => !before.has(p)), {
+          what: 'a renderer of its own',
+          timeoutMs: 5000,
+        }).catch(() => null);
+        if (fresh) out.owners.set(fresh, `display ${n}`);
+        else
+          for (const p of rendererPids(host)) if (out.owners.get(p) === 'console') out.owners.set(p, 'shared renderer');
+      } else {
+        // The console's page is the only one so far.
+        for (const p of rendererPids(host)) out.owners.set(p, 'console');
+      }
+      await sleep(settleSeconds * 1000);
+      const cpu = await appCpu(host, restSeconds);
+      const mem = await memoryByProcess(host);
+      const step = { displays: n, cpu, pss: mem.pss, private: mem.private, renderers: rendererPids(host).length };
+      out.steps.push(step);
+      log(
+        `  ${n} display${n === 1 ? '' : 's'}: PSS ${fmt(mib(sum(mem.pss)))} MiB (${describePss(mem.pss, out.owners)}); ` +
+          `private ${fmt(mib(sum(mem.private)))} MiB (${describePss(mem.private, out.owners)}); ` +
+          `CPU at rest ${fmt(cpu.pct, 1)} % (host ${fmt(cpu.host, 1)}, renderers ${fmt(cpu.renderers, 1)}, ` +
+          `other ${fmt(cpu.other, 1)}; 5-s slices median ${fmt(cpu.sliceMedian, 1)} / max ${fmt(cpu.sliceMax, 1)})`,
+      );
+    }
+
+    // The pages ask for the pending game once per round: after the draw is brought near they
+    // are reloaded together, fetch it and draw together.
+    const pending = await server.control('draw-in', { seconds: drawInSeconds });
+    const drawAt = Date.parse(pending.endedAt);
+    await Promise.all(pages.map((p) => p.reload()));
+    const soon = (t) => /^00:(\d\d)$/.test(t ?? '') && Number(t.slice(3)) <= drawInSeconds;
+    for (const p of pages) await waitFor(async () => soon(await countdownOf(p)), { what: 'the draw brought near' });
+    const ballsBefore = await Promise.all(pages.map(ballsOf));
+    const wait = drawAt - Date.now() - 1000;
+    if (wait > 0) await sleep(wait);
+    log(`  four displays through one draw (${drawRecordSeconds} s from the draw time)…`);
+    const [cpu, ...frames] = await Promise.all([
+      appCpu(host, drawRecordSeconds + 1),
+      ...pages.map((p) => recordFrames(p, (drawRecordSeconds + 1) * 1000)),
+    ]);
+    const ballsAfter = await Promise.all(pages.map(ballsOf));
+    out.draw = {
+      cpu,
+      frames,
+      animated: ballsAfter.map((b, i) => b !== ballsBefore[i] && b.split(',').length === 20),
+    };
+    frames.forEach((d, i) => log(`    display ${i + 1}: ${describeFrames(d)}`));
+    log(`    whole app CPU through the draw: ${fmt(cpu.pct, 1)} % of one core`);
+  } finally {
+    await app.stop();
+    await server.stop();
+    await sntp.close();
+    execFileSync(DESKTOP, ['stop', display]);
+  }
+  return out;
+}
+
+const sum = (pss) => [...pss.values()].reduce((a, b) => a + b, 0);
+
+/** "host 120.3, console 40.1, display 1 52.0, zygote 3.2, …" (MiB) from a pid → KiB map. */
+function describePss(pss, owners) {
+  const parts = new Map();
+  for (const [pid, kib] of pss) {
+    const name = owners.get(pid) ?? processType(pid) ?? 'gone';
+    parts.set(name, (parts.get(name) ?? 0) + kib);
+  }
+  return [...parts]
+    .filter(([, kib]) => kib > 0)
+    .map(([k, v]) => `${k} ${fmt(mib(v))}`)
+    .join(', ');
+}
+
+function describeFrames(d) {
+  if (!d.length) return 'no frames';
+  return (
+    `p50 ${fmt(median(d))} / p95 ${fmt(quantile(d, 0.95))} / max ${fmt(Math.max(...d))} ms; ` +
+    `${d.length} frames, ${d.filter((x) => x > 25).length} over 25 ms`
+  );
+}
+
+/** Table rows of a measureScale result (as bench/run.mjs prints them). */
+export function scaleRows(r) {
+  const rows = [];
+  const shared = r.steps.at(-1).renderers < TVS + 1;
+  const note = r.flags ? ` [${r.flags}]` : '';
+  for (const s of r.steps) {
+    rows.push([
+      `four TVs${note}: ${s.displays} display${s.displays === 1 ? '' : 's'}, PSS`,
+      `${fmt(mib(sum(s.pss)))} MiB`,
+      describePss(s.pss, r.owners),
+    ]);
+    rows.push([`  private memory`, `${fmt(mib(sum(s.private)))} MiB`, describePss(s.private, r.owners)]);
+    rows.push([
+      `  CPU at rest, whole app`,
+      `${fmt(s.cpu.pct, 2)} %`,
+      `host ${fmt(s.cpu.host, 2)} / renderers ${fmt(s.cpu.renderers, 2)} / other ${fmt(s.cpu.other, 2)}; ` +
+        `5-s slices median ${fmt(s.cpu.sliceMedian, 2)} / max ${fmt(s.cpu.sliceMax, 2)}`,
+    ]);
+  }
+  const added = (k) => r.steps.slice(1).map((s, i) => fmt(mib(sum(s[k]) - sum(r.steps[i][k]))));
+  rows.push([
+    `  PSS added per display`,
+    `${added('pss').join(' / ')} MiB`,
+    shared ? 'renderers shared' : 'one renderer each',
+  ]);
+  rows.push([`  private memory added per display`, `${added('private').join(' / ')} MiB`, '']);
+  if (r.draw) {
+    r.draw.frames.forEach((d, i) =>
+      rows.push([
+        `  rAF interval, display ${i + 1} of 4 drawing${r.draw.animated[i] ? '' : ' (NO DRAW SEEN)'}`,
+        d.length ? `p50 ${fmt(median(d))} ms` : '—',
+        describeFrames(d),
+      ]),
+    );
+    rows.push([`  CPU through the draw, whole app`, `${fmt(r.draw.cpu.pct, 1)} %`, 'of one core (the machine has 2)']);
+  }
+  return rows;
+}
+
+/** What bench/run.mjs calls: measures, logs as it goes, and returns the rows for its table. */
+export async function benchScale({ bin, log = console.log } = {}) {
+  log('== four TVs on one PC (1 to 4 displays on four 1920x1080 monitors)');
+  return scaleRows(await measureScale({ ...(bin ? { bin } : {}), log }));
+}
+
+if (import.meta.url === `file://${process.argv[1]}`) {
+  const { table } = await import('../lib/table.mjs');
+  const rows = await benchScale();
+  console.log(`\n${table(rows, ['figure', 'value', 'distribution / detail'])}`);
+}
