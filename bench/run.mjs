@@ -99,7 +99,7 @@ if (parts.has('live')) {
   rows.push([
     'trace at rest: paints',
     rate(live.trace.paintsPerS),
-    `raster tasks ${rate(live.trace.rasterTasksPerS)}; page frames ${rate(live.trace.pageFramesPerS)}; display swaps ${rate(live.trace.displaySwapsPerS)}`,
+    `page frames ${rate(live.trace.pageFramesPerS)}; display swaps ${rate(live.trace.displaySwapsPerS)}`,
   ]);
 }
 

@@ -19,7 +19,6 @@ export function beforeAfterRows(before, after, restSeconds) {
     row('style recalcs at rest', (l) => perS(l.blink.stylesPerS)),
     row('layout + style time at rest', (l) => `${fmt(l.blink.layoutMsPerS + l.blink.styleMsPerS, 2)} ms/s`),
     row('paints at rest (trace)', (l) => perS(l.trace.paintsPerS)),
-    row('raster tasks at rest (trace)', (l) => perS(l.trace.rasterTasksPerS)),
     row('page compositor frames at rest (trace)', (l) => perS(l.trace.pageFramesPerS)),
     row('display compositor swaps at rest (trace)', (l) => perS(l.trace.displaySwapsPerS)),
   ];

@@ -22,7 +22,7 @@ async function metrics(client) {
  * then: { layoutsPerS, stylesPerS, layoutMsPerS, styleMsPerS, scriptMsPerS, taskMsPerS }.
  */
 export async function startMetrics(page) {
-  const client = await page.createCDPSession();
+  const client = await page.target().createCDPSession();
   await client.send('Performance.enable', { timeDomain: 'timeTicks' });
   const first = await metrics(client);
   const t0 = performance.now();
@@ -47,7 +47,6 @@ export async function startMetrics(page) {
 /** Trace events counted per second, by name (complete, begin and instant events). */
 const COUNTED = {
   paintsPerS: 'Paint',
-  rasterTasksPerS: 'RasterTask',
   // A compositor frame drawn by the renderer's compositor (cc) for the page.
   pageFramesPerS: 'DrawFrame',
   // A frame drawn and swapped by the display compositor (in the host's GPU thread): each one
@@ -57,11 +56,11 @@ const COUNTED = {
 
 /**
  * Traces the whole browser for `seconds` and counts, per second, the events of COUNTED:
- * paints and raster tasks of `rendererPid` (every process when null), the page's compositor
+ * paints of `rendererPid` (every process when null), the page's compositor
  * frames and the display compositor's swaps. Also returns the most frequent event names.
  */
 export async function traceCounts(page, seconds, { rendererPid = null } = {}) {
-  const client = await page.createCDPSession();
+  const client = await page.target().createCDPSession();
   const events = [];
   client.on('Tracing.dataCollected', ({ value }) => events.push(...value));
   const done = new Promise((r) => client.once('Tracing.tracingComplete', r));
@@ -69,13 +68,9 @@ export async function traceCounts(page, seconds, { rendererPid = null } = {}) {
     transferMode: 'ReportEvents',
     traceConfig: {
       recordMode: 'recordContinuously',
-      includedCategories: [
-        'devtools.timeline',
-        'disabled-by-default-devtools.timeline.frame',
-        'cc',
-        'viz',
-        'benchmark',
-      ],
+      // ('cc' would name more of the compositor's work, but tracing it crashes this
+      // Chromium's renderers.)
+      includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline.frame', 'viz'],
     },
   });
   const t0 = performance.now();
@@ -89,7 +84,7 @@ export async function traceCounts(page, seconds, { rendererPid = null } = {}) {
   for (const e of kept) byName.set(e.name, (byName.get(e.name) ?? 0) + 1);
   const out = { seconds: s };
   for (const [key, name] of Object.entries(COUNTED)) {
-    const perRenderer = key === 'paintsPerS' || key === 'rasterTasksPerS';
+    const perRenderer = key === 'paintsPerS';
     const n = kept.filter((e) => e.name === name && (!perRenderer || !rendererPid || e.pid === rendererPid)).length;
     out[key] = n / s;
   }

@@ -4,7 +4,7 @@ import { AnimationRun, useAnimator } from '../animation/animator';
 import { useDrawRun } from '../animation/drawRun';
 import { showcaseSteps } from '../animation/schedule';
 import { createRoundClock } from '../clock/createRoundClock';
-import { progressTransform } from '../look/progress';
+import { ProgressBar } from './ProgressBar';
 
 /** The round's progress bar over a stage where each drawn ball pops up in turn. */
 export function BallShowcase(): JSX.Element {
@@ -26,13 +26,7 @@ export function BallShowcase(): JSX.Element {
 
   return (
     <div class="flex h-full w-full flex-col gap-1">
-      <div class="h-3 w-full overflow-hidden bg-white">
-        <div
-          data-testid="progress"
-          class="progress-fill h-full w-full bg-[#fde047] transition-transform duration-300 ease-in-out"
-          style={{ transform: progressTransform(timer()) }}
-        />
-      </div>
+      <ProgressBar timer={timer()} />
       <div ref={stage} class="relative flex min-h-0 flex-1 items-center justify-center overflow-hidden">
         <img src={logo} alt="" class="w-4/5" draggable={false} />
         <For each={draw().game.balls}>
