@@ -79,21 +79,28 @@ describe('showcase schedule', () => {
 
   it('with the flag grows ball i from i s over 1 s, then shrinks it over 0.5 s, both back ease-out', () => {
     const steps = showcaseSteps(20, true);
-    const ball = (i: number) => steps.filter((s) => s.index === i);
-    expect(ball(3).map(timing)).toEqual([
-      [3000, 1000, EASE_OUT_BACK],
-      [4000, 500, EASE_OUT_BACK],
+    expect(steps.map((s) => s.index)).toEqual(steps.map((_, i) => i));
+    // Each segment of the single animation as [start ms, end ms, easing, from, to].
+    const segments = (s: (typeof steps)[number]) => {
+      const delay = s.options.delay as number;
+      const duration = s.options.duration as number;
+      return s.keyframes
+        .slice(0, -1)
+        .map((k, j) => [
+          delay + (k.offset as number) * duration,
+          delay + (s.keyframes[j + 1].offset as number) * duration,
+          k.easing,
+          [k.transform, k.opacity],
+          [s.keyframes[j + 1].transform, s.keyframes[j + 1].opacity],
+        ]);
+    };
+    const segs = segments(steps[3]);
+    expect(segs.map(([from, to, ...rest]) => [Math.round(from as number), Math.round(to as number), ...rest])).toEqual([
+      [3000, 4000, EASE_OUT_BACK, ['scale(0)', 0], ['scale(1)', 1]],
+      [4000, 4500, EASE_OUT_BACK, ['scale(1)', 1], ['scale(0)', 0]],
     ]);
-    expect(ball(3).map((s) => s.keyframes.map((k) => [k.transform, k.opacity]))).toEqual([
-      [
-        ['scale(0)', 0],
-        ['scale(1)', 1],
-      ],
-      [
-        ['scale(1)', 1],
-        ['scale(0)', 0],
-      ],
-    ]);
+    // The whole animation is linear: each segment runs on its own curve only.
+    expect(steps.every((s) => s.options.easing === undefined && s.options.fill === 'forwards')).toBe(true);
     const ends = steps.map((s) => (s.options.delay as number) + (s.options.duration as number));
     expect(Math.max(...ends)).toBe(20_500);
   });

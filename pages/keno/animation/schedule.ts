@@ -65,29 +65,23 @@ export function boardSteps(count: number, animated: boolean): Step[] {
 }
 
 /**
- * Showcase, drawn games only: ball i grows over 1 s, then shrinks over 0.5 s. The shrink is
- * created after the grow, so it wins once it starts. Without the flag nothing runs: the
- * balls keep their styled state, hidden.
+ * Showcase, drawn games only: ball i grows over 1 s, then shrinks over 0.5 s, both back
+ * ease-out. One animation per ball, the curve given per segment: the compositor runs a single
+ * transform and opacity animation per element, not two overlapping ones. Without the flag
+ * nothing runs: the balls keep their styled state, hidden.
  */
 export function showcaseSteps(count: number, animated: boolean): Step[] {
   if (!animated) return [];
   const hidden = { transform: 'scale(0)', opacity: 0 };
   const shown = { transform: 'scale(1)', opacity: 1 };
-  return Array.from({ length: count }).flatMap((_, i) => [
-    {
-      index: i,
-      keyframes: [hidden, shown],
-      options: { delay: i * BALL_INTERVAL_MS, duration: MOVE_MS, easing: EASE_OUT_BACK, fill: 'forwards' as const },
-    },
-    {
-      index: i,
-      keyframes: [shown, hidden],
-      options: {
-        delay: i * BALL_INTERVAL_MS + MOVE_MS,
-        duration: SHRINK_MS,
-        easing: EASE_OUT_BACK,
-        fill: 'forwards' as const,
-      },
-    },
-  ]);
+  const total = MOVE_MS + SHRINK_MS;
+  return Array.from({ length: count }, (_, i) => ({
+    index: i,
+    keyframes: [
+      { ...hidden, offset: 0, easing: EASE_OUT_BACK },
+      { ...shown, offset: MOVE_MS / total, easing: EASE_OUT_BACK },
+      { ...hidden, offset: 1 },
+    ],
+    options: { delay: i * BALL_INTERVAL_MS, duration: total, fill: 'forwards' as const },
+  }));
 }

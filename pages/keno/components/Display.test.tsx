@@ -130,7 +130,7 @@ describe('a drawn game (flag on)', () => {
       [80, 1000],
       [1, 2000],
     ]);
-    expect(delays('.showcase-ball')).toEqual([0, 1000, 1000, 2000, 2000, 3000]);
+    expect(delays('.showcase-ball')).toEqual([0, 1000, 2000]);
   });
 
   it('undoes a run still going when the next game arrives, and starts from its first ball', async () => {

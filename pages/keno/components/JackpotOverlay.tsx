@@ -1,8 +1,9 @@
-import { createEffect, createSignal, For, on, onCleanup, type JSX } from 'solid-js';
+import { createEffect, createSignal, For, on, onCleanup, onMount, type JSX } from 'solid-js';
 import jackpotWord from '../../assets/01-jackpot.png';
 import lights from '../../assets/03-luces.png';
 import coins from '../../assets/04-monedas.png';
 import ring from '../../assets/05-rotonda.png';
+import { predecode } from '../animation/pictures';
 import { useJackpot, useLastGame } from '../data/readers';
 import { WinnerAnnouncer } from '../look/announcer';
 import { formatAmount } from '../look/money';
@@ -16,7 +17,13 @@ export function JackpotOverlay(): JSX.Element {
   createEffect(on(jackpot, (record) => announcer.receive(record)));
   onCleanup(() => announcer.dispose());
 
-  // Kept in the page while hidden, so its pictures are loaded before the first winner.
+  // Kept in the page while hidden, so its pictures are loaded before the first winner, and
+  // decoded: once at the start and again with every new game, the only time a winner can follow.
+  let pictures!: HTMLDivElement;
+  const decode = () => void predecode(pictures.querySelectorAll('img'));
+  onMount(decode);
+  createEffect(on(last, decode, { defer: true }));
+
   return (
     <div class="fixed inset-0 z-50" classList={{ hidden: !shown() }} data-testid="jackpot-overlay">
       <div class="absolute inset-0 bg-black opacity-90" />
@@ -36,7 +43,10 @@ export function JackpotOverlay(): JSX.Element {
             </For>
           </div>
         </div>
-        <div class="relative flex flex-1 flex-col items-center justify-center overflow-hidden text-white">
+        <div
+          ref={pictures}
+          class="relative flex flex-1 flex-col items-center justify-center overflow-hidden text-white"
+        >
           <img src={lights} alt="" class="absolute inset-0 h-full w-full object-cover opacity-20" />
           <img src={ring} alt="" class="absolute left-1/2 top-1/2 max-w-none -translate-x-1/2 -translate-y-1/2" />
           <img src={coins} alt="" class="absolute inset-0 h-full w-full object-cover" />
