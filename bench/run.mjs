@@ -14,11 +14,12 @@ import { resolve } from 'node:path';
 import { ROOT, APP, BIN } from '../e2e/harness/paths.mjs';
 import { measureStartup } from './measure/startup.mjs';
 import { measureLive } from './measure/live.mjs';
+import { describeFrames } from './measure/frames.mjs';
 import { measureServe } from './measure/serve.mjs';
 import { measureSeconds } from './measure/seconds.mjs';
 import { brotliSizes, sumSizes } from './measure/sizes.mjs';
 import { benchScale } from './measure/scale.mjs';
-import { median, quantile, fmt, mib } from './lib/stats.mjs';
+import { median, fmt, mib } from './lib/stats.mjs';
 import { table } from './lib/table.mjs';
 import { beforeAfterRows } from './lib/compare.mjs';
 
@@ -71,11 +72,7 @@ if (parts.has('live')) {
   rows.push(cpuRow('whole app, 1 display', live.cpu.app));
   for (const [name, pct] of live.hostThreads.slice(0, 4))
     rows.push([`  host thread "${name}"`, `${fmt(pct, 2)} %`, '']);
-  const frameRow = (name, d) => [
-    name,
-    `p50 ${fmt(median(d))} ms`,
-    `p95 ${fmt(quantile(d, 0.95))} / max ${fmt(Math.max(...d))} ms; ${d.length} frames, ${d.filter((x) => x > 25).length} over 25 ms`,
-  ];
+  const frameRow = (name, d) => [name, `p50 ${fmt(median(d))} ms`, describeFrames(d)];
   rows.push(frameRow('rAF interval at rest (3 s)', live.frameRest));
   rows.push(frameRow(`rAF interval through the draw${live.drawAnimated ? '' : ' (NO DRAW SEEN)'}`, live.frameDraw));
   for (const n of [0, 1, 2]) {
