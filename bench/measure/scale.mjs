@@ -1,8 +1,13 @@
 // Four TVs on one PC: the app on a desktop of its own with four 1920x1080 monitors
 // (scripts/desktop.sh with VEXAL_DESKTOP_TVS=4), display windows opened one after another on
 // monitors 1 to 4. For 0 to 4 displays: whole-app CPU at rest (every process of the app, in
-// 5-s slices) and PSS per process; then frame pacing on all four displays animating the same
-// draw at once, with the whole app's CPU through it.
+// 5-s slices) and PSS and private memory per process; then frame pacing on all four displays
+// animating the same draw at once, with the whole app's CPU through it.
+//
+// BENCH_SCALE_FLAGS=--process-per-site weighs the shared-renderer model: the console and every
+// display in one renderer cost about 20 MiB PSS (10 MiB private) less per display than one
+// renderer each, but when that renderer dies the windows come back without their data (the
+// fault matrix's "display renderer killed" fails), so the app keeps one renderer per window.
 //
 // Standalone: scripts/isolated.sh node bench/measure/scale.mjs (prints a table).
 // Settings (environment): BENCH_SCALE_REST_SECONDS (20), BENCH_SCALE_BIN (the app build to
@@ -165,11 +170,20 @@ export async function measureScale({
       await sleep(settleSeconds * 1000);
       const cpu = await appCpu(host, restSeconds);
       const mem = await memoryByProcess(host);
-      const step = { displays: n, cpu, pss: mem.pss, private: mem.private, renderers: rendererPids(host).length };
+      // Named while the processes run (a process's type is read from /proc).
+      const step = {
+        displays: n,
+        cpu,
+        pss: mem.pss,
+        private: mem.private,
+        pssText: describePss(mem.pss, out.owners),
+        privateText: describePss(mem.private, out.owners),
+        renderers: rendererPids(host).length,
+      };
       out.steps.push(step);
       log(
-        `  ${n} display${n === 1 ? '' : 's'}: PSS ${fmt(mib(sum(mem.pss)))} MiB (${describePss(mem.pss, out.owners)}); ` +
-          `private ${fmt(mib(sum(mem.private)))} MiB (${describePss(mem.private, out.owners)}); ` +
+        `  ${n} display${n === 1 ? '' : 's'}: PSS ${fmt(mib(sum(mem.pss)))} MiB (${step.pssText}); ` +
+          `private ${fmt(mib(sum(mem.private)))} MiB (${step.privateText}); ` +
           `CPU at rest ${fmt(cpu.pct, 1)} % (host ${fmt(cpu.host, 1)}, renderers ${fmt(cpu.renderers, 1)}, ` +
           `other ${fmt(cpu.other, 1)}; 5-s slices median ${fmt(cpu.sliceMedian, 1)} / max ${fmt(cpu.sliceMax, 1)})`,
       );
@@ -239,9 +253,9 @@ export function scaleRows(r) {
     rows.push([
       `four TVs${note}: ${s.displays} display${s.displays === 1 ? '' : 's'}, PSS`,
       `${fmt(mib(sum(s.pss)))} MiB`,
-      describePss(s.pss, r.owners),
+      s.pssText,
     ]);
-    rows.push([`  private memory`, `${fmt(mib(sum(s.private)))} MiB`, describePss(s.private, r.owners)]);
+    rows.push([`  private memory`, `${fmt(mib(sum(s.private)))} MiB`, s.privateText]);
     rows.push([
       `  CPU at rest, whole app`,
       `${fmt(s.cpu.pct, 2)} %`,
