@@ -139,32 +139,29 @@ export function traceSummary(events, { top = 12 } = {}) {
   return [...byKey.values()].sort((a, b) => b.ms - a.ms).slice(0, top);
 }
 
-/** Pauses every animation of the page and sets it to `ms` after the draw's first ball left. */
+/**
+ * Pauses the draw's animations (strip, board, showcase) at `ms` after the first ball left.
+ * They are all created together when the draw starts, so each one's own time is `ms`.
+ */
 function freezeAt(page, ms) {
   return page.evaluate((ms) => {
-    const drawn = '.ball, .showcase-ball, [data-number]';
-    const all = document.getAnimations().filter((a) => a.effect?.target?.matches?.(drawn));
-    if (!window.__drawStarts) {
+    if (!window.__drawn) {
+      const drawn = '.ball, .showcase-ball, [data-number]';
+      window.__drawn = document.getAnimations().filter((a) => a.effect?.target?.matches?.(drawn));
       // The same twenty numbers in every build's pictures (each draw's balls are random): the
       // balls' faces rewritten, the board's animations moved to those numbers' cells in order.
       const balls = [11, 36, 27, 48, 9, 39, 76, 25, 78, 32, 1, 80, 45, 60, 13, 57, 70, 3, 22, 66];
       for (const sel of ['.ball-number', '.showcase-number']) {
         document.querySelectorAll(sel).forEach((e, i) => (e.textContent = String(balls[i])));
       }
-      const board = all
-        .filter((a) => a.effect?.target?.matches?.('[data-number]'))
-        .sort((a, b) => a.effect.getTiming().delay - b.effect.getTiming().delay);
-      board.forEach((a, i) => (a.effect.target = document.querySelector(`[data-number="${balls[i]}"]`)));
-      // When each animation's own time is 0, on the document timeline, before any pause.
-      window.__drawStarts = new Map(all.map((a) => [a, a.startTime]));
-      const strip = all.filter((a) => a.effect.target.matches('.ball'));
-      window.__drawStart = Math.min(...strip.map((a) => (a.startTime ?? Infinity) + a.effect.getTiming().delay));
+      window.__drawn
+        .filter((a) => a.effect.target.matches('[data-number]'))
+        .sort((a, b) => a.effect.getTiming().delay - b.effect.getTiming().delay)
+        .forEach((a, i) => (a.effect.target = document.querySelector(`[data-number="${balls[i]}"]`)));
     }
-    for (const a of all) {
-      const start = window.__drawStarts.get(a);
-      if (start === undefined || start === null) continue;
+    for (const a of window.__drawn) {
       a.pause();
-      a.currentTime = window.__drawStart + ms - start;
+      a.currentTime = ms;
     }
     return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   }, ms);
