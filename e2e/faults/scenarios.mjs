@@ -7,7 +7,7 @@ import { dirname } from 'node:path';
 import { sleep, waitFor } from '../harness/net.mjs';
 import { isSignedOut, displaysByMonitor } from '../harness/round.mjs';
 import { DISPLAY_URL, MONITORS } from '../harness/display.mjs';
-import { switchOffRight, switchOnRight } from '../harness/monitors.mjs';
+import { switchOffRight, switchOnRight, windowView, covers } from '../harness/monitors.mjs';
 import { xWindowsCovering } from '../harness/console.mjs';
 import { displayState, visibleProblems } from '../harness/display-health.mjs';
 import { storedToken, settingsPath } from '../harness/store.mjs';
@@ -152,8 +152,7 @@ export const SCENARIOS = [
       'back full screen on its monitor within 5 s',
     async run(rig) {
       const { left, right } = rig.shows;
-      const view = (page) =>
-        page.evaluate(() => ({ x: window.screenX, w: window.innerWidth, visibility: document.visibilityState }));
+      const view = windowView;
       const { x, y, width: w, height: h } = MONITORS[0];
       const onLeftTv = xWindowsCovering({ x, y, w, h });
       switchOffRight();
@@ -166,7 +165,7 @@ export const SCENARIOS = [
         stillRunning(rig);
         assert.deepEqual(visibleProblems(await displayState(left)), []);
         const leftView = await view(left);
-        assert.deepEqual(leftView, { x: MONITORS[0].x, w: MONITORS[0].width, visibility: 'visible' });
+        assert.ok(covers(leftView, MONITORS[0]) && leftView.visibility === 'visible', JSON.stringify(leftView));
         assert.deepEqual(xWindowsCovering({ x, y, w, h }), onLeftTv, 'only the left display covers the left TV');
         assert.ok(await countdownRuns(left), 'left countdown frozen');
         assert.ok(await countdownRuns(right), 'hidden right countdown frozen');
@@ -177,7 +176,7 @@ export const SCENARIOS = [
       await waitFor(
         async () => {
           const v = await view(right);
-          return v.visibility === 'visible' && v.x === MONITORS[1].x && v.w === MONITORS[1].width;
+          return v.visibility === 'visible' && covers(v, MONITORS[1]);
         },
         { timeoutMs: 5000, what: 'the right display back on its monitor' },
       );

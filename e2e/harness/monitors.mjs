@@ -28,3 +28,17 @@ export function switchOnRight({ width = MONITORS[1].width, height = MONITORS[1].
 export function rightIsOn() {
   return execFileSync('xrandr', ['--listmonitors'], { encoding: 'utf8' }).includes(` ${RIGHT}`);
 }
+
+/** Where a page's window is on the desktop, its inner size, and whether the page is shown. */
+export function windowView(page) {
+  return page.evaluate(() => ({
+    x: window.screenX,
+    y: window.screenY,
+    w: window.innerWidth,
+    h: window.innerHeight,
+    visibility: document.visibilityState,
+  }));
+}
+
+/** The window of view `v` fills monitor `m` ({x, y, width, height}) exactly. */
+export const covers = (v, m) => v.x === m.x && v.y === m.y && v.w === m.width && v.h === m.height;

@@ -17,7 +17,7 @@ import {
 } from '../harness/round.mjs';
 import { DISPLAY_URL, MONITORS } from '../harness/display.mjs';
 import { displayState, visibleProblems, waitUntilCurrent } from '../harness/display-health.mjs';
-import { switchOffRight, switchOnRight, rightIsOn } from '../harness/monitors.mjs';
+import { switchOffRight, switchOnRight, rightIsOn, windowView, covers } from '../harness/monitors.mjs';
 
 let server;
 let sntp;
@@ -28,16 +28,7 @@ let resized = false;
 
 const [LEFT_MONITOR, RIGHT_MONITOR] = MONITORS;
 
-const view = (page) =>
-  page.evaluate(() => ({
-    x: window.screenX,
-    y: window.screenY,
-    w: window.innerWidth,
-    h: window.innerHeight,
-    visibility: document.visibilityState,
-  }));
-
-const covers = (v, m) => v.x === m.x && v.y === m.y && v.w === m.width && v.h === m.height;
+const view = windowView;
 
 /** Visible X windows exactly the size and place of monitor `m`. */
 const coveringWindows = (m) => xWindowsCovering({ x: m.x, y: m.y, w: m.width, h: m.height });
