@@ -8,13 +8,18 @@ import { displayState, visibleProblems } from '../harness/display-health.mjs';
 import { secondsOf } from '../harness/display.mjs';
 import { SNTP_SKEW_MS } from './rig.mjs';
 
-/** Starts recording, in the page, every animation started through the Web Animations API. */
+/**
+ * Starts recording, in the page, every animation started through the Web Animations API,
+ * but for the progress bar's move of each second.
+ */
 export function recordAnimations(page) {
   return page.evaluate(() => {
     if (window.__animations) return;
     const seen = (window.__animations = []);
     const animate = Element.prototype.animate;
     Element.prototype.animate = function (keyframes, options) {
+      // The progress bar moves every second of the countdown; that is not a draw animating.
+      if (this.dataset.testid === 'progress') return animate.call(this, keyframes, options);
       const kind = this.classList.contains('ball')
         ? 'strip'
         : this.classList.contains('showcase-ball')
