@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Draws the placeholder application icon and writes the packaging icon set into host/icons/:
-# 32x32.png, 128x128.png, 128x128@2x.png, icon.ico, icon.icns.
+# 32x32.png, 128x128.png, 128x128@2x.png, icon.ico, icon.icns, and hicolor/NxN.png (16 to 512,
+# the sizes the Debian package installs under /usr/share/icons/hicolor).
 # Needs ImageMagick (convert) and python3. The outputs are committed; run again only to redraw.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +17,8 @@ convert -size 512x512 xc:none \
   -stroke '#f2b705' -strokewidth 44 -draw 'line 168,170 256,350' -draw 'line 344,170 256,350' \
   "$tmp/master.png"
 
-png() { convert "$tmp/master.png" -resize "$1x$1" -define png:color-type=6 "PNG32:$2"; }
+# No time chunks: drawing again gives the same files.
+png() { convert "$tmp/master.png" -resize "$1x$1" -define png:color-type=6 -define png:exclude-chunks=date,time "PNG32:$2"; }
 png 32 "$out/32x32.png"
 png 128 "$out/128x128.png"
 png 256 "$out/128x128@2x.png"
@@ -34,4 +36,6 @@ for kind, path in zip((b"ic07", b"ic08", b"ic09"), pngs):
     entries += kind + struct.pack(">I", len(data) + 8) + data
 open(dest, "wb").write(b"icns" + struct.pack(">I", len(entries) + 8) + entries)
 PY
+mkdir -p "$out/hicolor"
+for n in 16 24 32 48 64 128 256 512; do png "$n" "$out/hicolor/${n}x${n}.png"; done
 echo "icons written to $out"

@@ -9,10 +9,11 @@ import { waitFor } from './net.mjs';
 export const API = 'http://127.0.0.1:3000';
 export const CASHIER = { username: 'cajero', password: 'vexal-demo' };
 
-export async function startGameServer({ roundSeconds = 20, dataDir, extraArgs = [] } = {}) {
+/** `bin` is the server executable: the build's unless another (an installed one) is given. */
+export async function startGameServer({ roundSeconds = 20, dataDir, extraArgs = [], bin = SERVER } = {}) {
   const data = dataDir ?? mkdtempSync(join(tmpdir(), 'vexal-gs-'));
   const proc = spawn(
-    SERVER,
+    bin,
     [
       '--host',
       '127.0.0.1',

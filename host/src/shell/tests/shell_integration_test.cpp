@@ -4,6 +4,7 @@
 #include "config/app_config.h"
 #include "config/page_origin.h"
 #include "permissions/permissions.h"
+#include "platform/process.h"
 #include "shell/qt_scheme.h"
 #include "shell/qt_shell.h"
 #include "shell/qt_window.h"
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <csignal>
 #include <map>
 
 // Readable values in failure messages.
@@ -202,7 +202,7 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
             if (!killed && ownRenderer("screen_x")) {
                 killed = true;
                 inv.responder->resolve(false);
-                ::kill(pid_t(findWindow("screen_x")->page()->renderProcessPid()), SIGKILL);
+                killProcess(findWindow("screen_x")->page()->renderProcessPid());
             } else {
                 inv.responder->resolve(true);
             }

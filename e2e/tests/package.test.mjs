@@ -1,0 +1,149 @@
+// The Debian packages end to end: scripts/package.sh makes them (lintian passing), they hold
+// what a venue PC needs and nothing of the tests, and the installed application — started as its
+// desktop entry says — signs in against the installed demo server and runs a display. Purging
+// them leaves nothing behind but the user's data.
+//
+// As root on a machine without the packages (CI) they are installed with dpkg -i and purged
+// again; elsewhere they are unpacked into a scratch root (dpkg -x) and the purge is not checked.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { startApp, waitFor } from '../harness/app.mjs';
+import { startGameServer } from '../harness/server.mjs';
+import { startSntp } from '../harness/sntp.mjs';
+import { signInThroughForm, startDisplay, countdownOf } from '../harness/round.mjs';
+import { DISPLAY_URL } from '../harness/display.mjs';
+import { settingsPath } from '../harness/store.mjs';
+import {
+  APP_PACKAGE,
+  SERVER_PACKAGE,
+  buildPackages,
+  canInstall,
+  contents,
+  debOf,
+  dependsNames,
+  dpkg,
+  execOfDesktopEntry,
+  field,
+  packageState,
+  unpack,
+} from '../harness/packages.mjs';
+
+const ICON_SIZES = [16, 24, 32, 48, 64, 128, 256, 512];
+// The package build uses the fake time server of the suites, like the test build.
+const SETTINGS = '-DVEXAL_SNTP_HOST=127.0.0.1 -DVEXAL_SNTP_PORT=12123';
+
+const install = canInstall();
+let debs;
+let root = '/'; // where the packages' files are: / when installed, a scratch root when unpacked
+let installed = false;
+let sntp;
+let server;
+let app;
+let userData; // the user folders of the installed app's run, and the demo server's data folder
+
+before(async () => {
+  const { output, ms } = buildPackages(SETTINGS);
+  console.log(
+    output
+      .split('\n')
+      .filter((l) => /\.deb:|Depends:|^[EWIPNX]: |lintian/.test(l))
+      .join('\n'),
+  );
+  console.log(`scripts/package.sh took ${(ms / 1000).toFixed(1)} s`);
+  debs = { app: debOf(APP_PACKAGE), server: debOf(SERVER_PACKAGE) };
+  console.log(install ? 'installing with dpkg -i' : 'not root or already installed: unpacking with dpkg -x');
+});
+
+after(async () => {
+  await app?.stop();
+  await server?.stop();
+  await sntp?.close();
+  if (installed) await dpkg(['--purge', APP_PACKAGE, SERVER_PACKAGE]).catch(() => {});
+});
+
+test('the packages hold the application, its desktop entry, icons and autostart entry, and the demo server; no Qt, no tests', () => {
+  const app = contents(debs.app);
+  const srv = contents(debs.server);
+  const expected = [
+    [app, '/usr/bin/norvik-vexal'],
+    [app, '/usr/share/applications/norvik-vexal.desktop'],
+    [app, '/usr/share/norvik-vexal/autostart/norvik-vexal.desktop'],
+    [app, '/usr/share/man/man1/norvik-vexal.1.gz'],
+    [app, '/usr/share/doc/norvik-vexal/copyright'],
+    ...ICON_SIZES.map((n) => [app, `/usr/share/icons/hicolor/${n}x${n}/apps/norvik-vexal.png`]),
+    [srv, '/usr/bin/vexal-game-server'],
+    [srv, '/usr/share/norvik-vexal-demo-server/autostart/vexal-game-server.desktop'],
+    [srv, '/usr/lib/systemd/system/norvik-vexal-demo-server.service'],
+    [srv, '/usr/share/doc/norvik-vexal-demo-server/copyright'],
+  ];
+  for (const [pkg, path] of expected) assert.ok(pkg.files.includes(path), `${path} missing`);
+  for (const f of [...app.files, ...srv.files]) {
+    assert.doesNotMatch(f, /libQt6|\.so(\.|$)|_tests?$|bench|\/include\//, `${f} does not belong in a package`);
+  }
+  // Qt comes from Debian: the application depends on its libraries and on the page renderer.
+  const deps = dependsNames(debs.app);
+  for (const d of ['libqt6core6', 'libqt6webenginecore6', 'libqt6webenginecore6-bin', 'libbrotli1']) {
+    assert.ok(deps.includes(d), `norvik-vexal does not depend on ${d}: ${deps}`);
+  }
+  assert.ok(dependsNames(debs.server).includes('libsqlite3-0'));
+  assert.equal(field(debs.app, 'Package'), APP_PACKAGE);
+  assert.equal(field(debs.server, 'Package'), SERVER_PACKAGE);
+});
+
+test('installed, the desktop entry starts the application, which signs in against the installed demo server and runs a display', async () => {
+  if (install) {
+    await dpkg(['-i', debs.app, debs.server]);
+    installed = true;
+    assert.equal(packageState(APP_PACKAGE), 'installed');
+    assert.equal(packageState(SERVER_PACKAGE), 'installed');
+  } else {
+    root = unpack([debs.app, debs.server]);
+  }
+  const entry = readFileSync(join(root, 'usr/share/applications/norvik-vexal.desktop'), 'utf8');
+  assert.match(entry, /^Name=Norvik Vexal$/m);
+  assert.match(entry, /^Categories=.*\bGame;/m);
+  const icon = /^Icon=(.*)$/m.exec(entry)[1];
+  for (const n of ICON_SIZES) assert.ok(existsSync(join(root, `usr/share/icons/hicolor/${n}x${n}/apps/${icon}.png`)));
+  const bin = execOfDesktopEntry(entry, install ? process.env.PATH : join(root, 'usr/bin'));
+  assert.equal(bin, join(root, 'usr/bin/norvik-vexal'));
+
+  sntp = await startSntp();
+  server = await startGameServer({ bin: join(root, 'usr/bin/vexal-game-server'), roundSeconds: 30 });
+  app = await startApp({ bin });
+  const main = await app.main();
+  await signInThroughForm(main);
+  await startDisplay(main, 1);
+  const display = await app.page(DISPLAY_URL, 20000);
+  const first = await waitFor(async () => /^\d\d:\d\d$/.test(await countdownOf(display)) && countdownOf(display), {
+    timeoutMs: 20000,
+    what: 'the countdown',
+  });
+  await waitFor(async () => (await countdownOf(display)) !== first, { timeoutMs: 5000, what: 'the countdown moving' });
+  await waitFor(() => existsSync(settingsPath(app.dirs)), { what: 'the settings store' });
+  userData = { store: settingsPath(app.dirs), server: join(server.data, 'game-server.sqlite3') };
+  assert.equal(await app.stop(), 0);
+  app = null;
+  await server.stop();
+  server = null;
+});
+
+test(
+  'purged, nothing of the packages is left but the user data is',
+  { skip: !install && 'not installed here' },
+  async () => {
+    const files = [...contents(debs.app).files, ...contents(debs.server).files];
+    const ownDirs = ['/usr/share/norvik-vexal', '/usr/share/doc/norvik-vexal', '/usr/share/norvik-vexal-demo-server'];
+    await dpkg(['--purge', APP_PACKAGE, SERVER_PACKAGE]);
+    installed = false;
+    assert.equal(packageState(APP_PACKAGE), '');
+    assert.equal(packageState(SERVER_PACKAGE), '');
+    assert.deepEqual(
+      [...files, ...ownDirs].filter((p) => existsSync(p)),
+      [],
+    );
+    // The user's data stays: the settings store of the app run above and the demo server's data.
+    for (const f of Object.values(userData)) assert.ok(statSync(f).size > 0, `${f} is gone`);
+  },
+);
