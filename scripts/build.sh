@@ -21,7 +21,11 @@ BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
 BUILD_DIR="${VEXAL_BUILD_DIR:-build}"
 case "${VEXAL_PROFILE:-run}" in
   test) PROFILE_ARGS=(-DVEXAL_SNTP_HOST=127.0.0.1 -DVEXAL_SNTP_PORT=12123) ;;
-  package) PROFILE_ARGS=(-U 'VEXAL_*' -DVEXAL_BUILD_TESTS=OFF -DVEXAL_BUILD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr) ;;
+  package)
+    # Linker hardening only: compile flags stay those of build/, whose objects ccache then reuses.
+    PROFILE_ARGS=(-U 'VEXAL_*' -DVEXAL_BUILD_TESTS=OFF -DVEXAL_BUILD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr
+      "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro,-z,now")
+    ;;
   *) PROFILE_ARGS=(-DVEXAL_SNTP_HOST=pool.ntp.org -DVEXAL_SNTP_PORT=123) ;;
 esac
 # Compiles go through ccache, keyed on paths relative to the build folder: the package build

@@ -21,5 +21,5 @@ for deb in "$out"/*.deb; do
 done
 echo "lintian:"
 # Tags that remain are listed in the README's "Venue PC" section with the reason they stay.
-lintian --info --display-info --fail-on error "$out"/*.deb || status=1
+lintian --display-info --fail-on error "$out"/*.deb || status=1
 exit $status
