@@ -7,7 +7,7 @@
 // again; elsewhere they are unpacked into a scratch root (dpkg -x) and the purge is not checked.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { startApp, waitFor } from '../harness/app.mjs';
 import { startGameServer } from '../harness/server.mjs';
@@ -61,6 +61,7 @@ after(async () => {
   await server?.stop();
   await sntp?.close();
   if (installed) await dpkg(['--purge', APP_PACKAGE, SERVER_PACKAGE]).catch(() => {});
+  if (root !== '/') rmSync(root, { recursive: true, force: true });
 });
 
 test('the packages hold the application, its desktop entry, icons and autostart entry, and the demo server; no Qt, no tests', () => {
@@ -92,7 +93,7 @@ test('the packages hold the application, its desktop entry, icons and autostart 
   assert.equal(field(debs.server, 'Package'), SERVER_PACKAGE);
 });
 
-test('installed, the desktop entry starts the application, which signs in against the installed demo server and runs a display', async () => {
+test('installed (or unpacked), the desktop entry starts the application, which signs in against the installed demo server and runs a display', async () => {
   if (install) {
     await dpkg(['-i', debs.app, debs.server]);
     installed = true;
