@@ -7,6 +7,7 @@
 // again; elsewhere they are unpacked into a scratch root (dpkg -x) and the purge is not checked.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { startApp, waitFor } from '../harness/app.mjs';
@@ -15,6 +16,7 @@ import { startSntp } from '../harness/sntp.mjs';
 import { signInThroughForm, startDisplay, countdownOf } from '../harness/round.mjs';
 import { DISPLAY_URL } from '../harness/display.mjs';
 import { settingsPath } from '../harness/store.mjs';
+import { xWindows } from '../harness/console.mjs';
 import {
   APP_PACKAGE,
   SERVER_PACKAGE,
@@ -114,6 +116,12 @@ test('installed (or unpacked), the desktop entry starts the application, which s
   server = await startGameServer({ bin: join(root, 'usr/bin/vexal-game-server'), roundSeconds: 30 });
   app = await startApp({ bin });
   const main = await app.main();
+  // Docks match the windows to the entry by their X11 class.
+  const [win] = await waitFor(() => xWindows('Norvik Vexal').length && xWindows('Norvik Vexal'), {
+    what: 'the main window',
+  });
+  const wmClass = execFileSync('xprop', ['-id', win, 'WM_CLASS'], { encoding: 'utf8' });
+  assert.equal(/"([^"]*)"\s*$/.exec(wmClass.trim())?.[1], /^StartupWMClass=(.*)$/m.exec(entry)?.[1]);
   await signInThroughForm(main);
   await startDisplay(main, 1);
   const display = await app.page(DISPLAY_URL, 20000);
