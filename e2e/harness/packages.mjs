@@ -2,7 +2,7 @@
 // installed and purged with dpkg (as root on a machine that does not have them installed), or
 // unpacked into a scratch root where installing is not possible.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { ROOT } from './paths.mjs';
@@ -84,9 +84,44 @@ export function packageState(name) {
   }
 }
 
-/** True when this run may install packages: root, and neither package installed already. */
-export function canInstall() {
-  return process.getuid?.() === 0 && packageState(APP_PACKAGE) === '' && packageState(SERVER_PACKAGE) === '';
+// Held from the install to the purge, so that two runs on one machine (other checkouts) never
+// install or purge under each other: it holds the holder's pid, and a dead holder's lock is taken over.
+const INSTALL_LOCK = '/var/lock/vexal-package-test.lock';
+
+function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch (e) {
+    return e.code === 'EPERM';
+  }
+}
+
+/**
+ * True when this run may install the packages, and then holds the machine's install lock until
+ * releaseInstall(): root, neither package installed, no other live run installing.
+ */
+export function claimInstall() {
+  if (process.getuid?.() !== 0) return false;
+  for (let attempt = 0; attempt < 2; attempt++) {
+    try {
+      writeFileSync(INSTALL_LOCK, String(process.pid), { flag: 'wx' });
+      break;
+    } catch (e) {
+      if (e.code !== 'EEXIST') return false;
+      const holder = Number(readFileSync(INSTALL_LOCK, 'utf8'));
+      if (holder && alive(holder)) return false;
+      rmSync(INSTALL_LOCK, { force: true });
+      if (attempt === 1) return false;
+    }
+  }
+  if (packageState(APP_PACKAGE) === '' && packageState(SERVER_PACKAGE) === '') return true;
+  releaseInstall();
+  return false;
+}
+
+export function releaseInstall() {
+  rmSync(INSTALL_LOCK, { force: true });
 }
 
 /**

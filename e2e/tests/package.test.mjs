@@ -21,7 +21,7 @@ import {
   APP_PACKAGE,
   SERVER_PACKAGE,
   buildPackages,
-  canInstall,
+  claimInstall,
   contents,
   debOf,
   dependsNames,
@@ -29,6 +29,7 @@ import {
   execOfDesktopEntry,
   field,
   packageState,
+  releaseInstall,
   unpack,
 } from '../harness/packages.mjs';
 
@@ -36,7 +37,7 @@ const ICON_SIZES = [16, 24, 32, 48, 64, 128, 256, 512];
 // The package build uses the fake time server of the suites, like the test build.
 const SETTINGS = '-DVEXAL_SNTP_HOST=127.0.0.1 -DVEXAL_SNTP_PORT=12123';
 
-const install = canInstall();
+let install = false;
 let debs;
 let root = '/'; // where the packages' files are: / when installed, a scratch root when unpacked
 let installed = false;
@@ -55,7 +56,12 @@ before(async () => {
   );
   console.log(`scripts/package.sh took ${(ms / 1000).toFixed(1)} s`);
   debs = { app: debOf(APP_PACKAGE), server: debOf(SERVER_PACKAGE) };
-  console.log(install ? 'installing with dpkg -i' : 'not root or already installed: unpacking with dpkg -x');
+  install = claimInstall();
+  console.log(
+    install
+      ? 'installing with dpkg -i'
+      : 'not root, already installed or another run installing: unpacking with dpkg -x',
+  );
 });
 
 after(async () => {
@@ -63,6 +69,7 @@ after(async () => {
   await server?.stop();
   await sntp?.close();
   if (installed) await dpkg(['--purge', APP_PACKAGE, SERVER_PACKAGE]).catch(() => {});
+  if (install) releaseInstall();
   if (root !== '/') rmSync(root, { recursive: true, force: true });
 });
 
@@ -138,21 +145,18 @@ test('installed (or unpacked), the desktop entry starts the application, which s
   server = null;
 });
 
-test(
-  'purged, nothing of the packages is left but the user data is',
-  { skip: !install && 'not installed here' },
-  async () => {
-    const files = [...contents(debs.app).files, ...contents(debs.server).files];
-    const ownDirs = ['/usr/share/norvik-vexal', '/usr/share/doc/norvik-vexal', '/usr/share/norvik-vexal-demo-server'];
-    await dpkg(['--purge', APP_PACKAGE, SERVER_PACKAGE]);
-    installed = false;
-    assert.equal(packageState(APP_PACKAGE), '');
-    assert.equal(packageState(SERVER_PACKAGE), '');
-    assert.deepEqual(
-      [...files, ...ownDirs].filter((p) => existsSync(p)),
-      [],
-    );
-    // The user's data stays: the settings store of the app run above and the demo server's data.
-    for (const f of Object.values(userData)) assert.ok(statSync(f).size > 0, `${f} is gone`);
-  },
-);
+test('purged, nothing of the packages is left but the user data is', async (t) => {
+  if (!install) return t.skip('not installed here');
+  const files = [...contents(debs.app).files, ...contents(debs.server).files];
+  const ownDirs = ['/usr/share/norvik-vexal', '/usr/share/doc/norvik-vexal', '/usr/share/norvik-vexal-demo-server'];
+  await dpkg(['--purge', APP_PACKAGE, SERVER_PACKAGE]);
+  installed = false;
+  assert.equal(packageState(APP_PACKAGE), '');
+  assert.equal(packageState(SERVER_PACKAGE), '');
+  assert.deepEqual(
+    [...files, ...ownDirs].filter((p) => existsSync(p)),
+    [],
+  );
+  // The user's data stays: the settings store of the app run above and the demo server's data.
+  for (const f of Object.values(userData)) assert.ok(statSync(f).size > 0, `${f} is gone`);
+});
