@@ -12,6 +12,7 @@ import { xWindowsCovering } from '../harness/console.mjs';
 import { displayState, visibleProblems } from '../harness/display-health.mjs';
 import { storedToken, settingsPath } from '../harness/store.mjs';
 import { hostInvoke } from '../harness/bridge.mjs';
+import { killRenderers } from '../harness/renderers.mjs';
 import { ROUND_SECONDS, SNTP_SKEW_MS } from './rig.mjs';
 import { stillRunning, keepsLastGoodData, snapshot, recovers, countdownRuns } from './checks.mjs';
 import { BLIP_SCENARIOS } from './blips.mjs';
@@ -143,6 +144,31 @@ export const SCENARIOS = [
       );
       const back = ((Date.now() - t) / 1000).toFixed(0);
       return `page back with data after ${back} s; current again ${await recovers(rig)} s later`;
+    },
+  },
+  {
+    name: 'every renderer killed at once (console and both displays, SIGKILL)',
+    expected: 'every window reloads; both displays show data again within 25 s',
+    fast: true,
+    async run(rig) {
+      const killed = killRenderers(rig.app);
+      assert.ok(killed >= 3, `${killed} renderers found`);
+      const t = Date.now();
+      await waitFor(
+        async () => {
+          const pages = await displaysByMonitor(rig.app, 2).catch(() => null);
+          if (!pages) return false;
+          for (const p of Object.values(pages)) {
+            const s = await displayState(p).catch(() => null);
+            // A page without its way to the host shows no round and a countdown stuck at 00:00.
+            if (!s || (!s.round && (await countdownRuns(p).catch(() => false)) !== true)) return false;
+          }
+          return (rig.shows = pages);
+        },
+        { timeoutMs: 25000, intervalMs: 1000, what: 'both displays with data' },
+      );
+      const back = ((Date.now() - t) / 1000).toFixed(0);
+      return `${killed} renderers killed; both displays with data after ${back} s; current again ${await recovers(rig)} s later`;
     },
   },
   {

@@ -74,7 +74,10 @@ ShellWindow::ShellWindow(const WindowOptions& spec, QWebEngineProfile* profile,
         hang_.reset();
         emit documentStarted(label_);
     });
-    connect(page, &QWebEnginePage::loadFinished, this, [this] { watching_ = true; });
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        watching_ = true;
+        if (ok) checkBridge();
+    });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                 onRendererGone(status);
@@ -190,6 +193,30 @@ void ShellWindow::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus 
     hang_.reset();
     if (status == QWebEnginePage::NormalTerminationStatus || closed_) return;
     // A dead renderer leaves the window blank; nobody may be watching the screen to notice.
+    planReload();
+}
+
+void ShellWindow::checkBridge() {
+    // When several renderers die together, Chromium sometimes gives a recovered page a renderer
+    // that never received the scripts inserted for every document: the page then has no way to
+    // the host, and a reload in the same renderer comes up without it again. A document that
+    // loaded without the channel script ends its renderer; the crash recovery reloads the page
+    // in a fresh one (paced like any crash).
+    const QPointer<ShellWindow> self(this);
+    const quint64 generation = generation_;
+    page()->runJavaScript(QStringLiteral("typeof QWebChannel"), QWebEngineScript::MainWorld,
+                          [self, generation](const QVariant& type) {
+                              if (!self || self->closed_ || self->generation_ != generation) return;
+                              if (type.toString() == QLatin1String("function")) return;
+                              qWarning(
+                                  "window %s: page loaded without its host bridge; "
+                                  "restarting its renderer",
+                                  qPrintable(self->label_));
+                              self->endRenderer();
+                          });
+}
+
+void ShellWindow::planReload() {
     const auto delay = reloads_.plan(clock_.elapsed());
     if (!delay) return;
     QTimer::singleShot(int(*delay), this, [this] {

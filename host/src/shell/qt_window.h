@@ -68,6 +68,8 @@ protected:
 
 private:
     void onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status);
+    void checkBridge();
+    void planReload();
     void probeRenderer();
     void endRenderer();
 
