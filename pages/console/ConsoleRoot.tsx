@@ -3,6 +3,7 @@ import { QueryClientProvider } from '@tanstack/solid-query';
 import { Router } from '@solidjs/router';
 import { ConsoleApp } from './ConsoleApp';
 import { consoleRoutes } from './routes';
+import { DisplayRestoreContext, type DisplayRestore } from './screenManager/displayRestore';
 import { SessionContext, type SessionStore } from './session';
 import { WindowRegistryContext, type WindowRegistry } from './windowRegistry';
 
@@ -10,6 +11,8 @@ export interface ConsoleRootProps {
   queryClient: QueryClient;
   session: SessionStore;
   registry: WindowRegistry;
+  /** The restore of the displays of the last run, when the console has one. */
+  restore?: DisplayRestore;
 }
 
 /** Providers around the history-based router whose root is the console frame. */
@@ -20,7 +23,10 @@ export function ConsoleRoot(props: ConsoleRootProps) {
       <SessionContext.Provider value={props.session}>
         {/* eslint-disable-next-line solid/reactivity -- made once at start-up, the same for the console's life */}
         <WindowRegistryContext.Provider value={props.registry}>
-          <Router root={ConsoleApp}>{consoleRoutes}</Router>
+          {/* eslint-disable-next-line solid/reactivity -- made once at start-up, the same for the console's life */}
+          <DisplayRestoreContext.Provider value={props.restore}>
+            <Router root={ConsoleApp}>{consoleRoutes}</Router>
+          </DisplayRestoreContext.Provider>
         </WindowRegistryContext.Provider>
       </SessionContext.Provider>
     </QueryClientProvider>

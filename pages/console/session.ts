@@ -9,12 +9,18 @@ export interface SessionStore {
   /** In-memory copy of the session's token; requests read the stored one instead. */
   readonly token: string;
   setAuthenticated(flag: boolean, token?: string): void;
-  /** Removes the stored token, then signs out; if the removal fails nothing changes. */
+  /**
+   * Runs `beforeLogout` (the stored display record goes first), removes the stored token,
+   * then signs out; if either removal fails the operator stays signed in.
+   */
   logout(): Promise<void>;
 }
 
-/** Always starts signed out, whatever token `store` still holds from an earlier run. */
-export function createSessionStore(store: Store): SessionStore {
+/**
+ * Always starts signed out, whatever token `store` still holds from an earlier run.
+ * `beforeLogout` runs at the start of every sign-out.
+ */
+export function createSessionStore(store: Store, beforeLogout?: () => Promise<void>): SessionStore {
   const [state, setState] = createStore({ isAuthenticated: false, token: '' });
   return {
     get isAuthenticated() {
@@ -27,6 +33,7 @@ export function createSessionStore(store: Store): SessionStore {
       setState({ isAuthenticated: flag, token });
     },
     async logout() {
+      await beforeLogout?.();
       await store.delete(TOKEN_KEY);
       setState({ isAuthenticated: false, token: '' });
     },

@@ -1,4 +1,5 @@
-import { For, createMemo, createSignal, untrack } from 'solid-js';
+import { For, createEffect, createMemo, createSignal, onCleanup, untrack } from 'solid-js';
+import { useDisplayRestore } from './displayRestore';
 import { useMonitors } from './monitorsQuery';
 import { nextNumber, previousNumber } from './paging';
 import { ScreenPanel } from './ScreenPanel';
@@ -20,6 +21,15 @@ export function MonitorCarousel() {
     (prev) => ({ names: monitors().map((m) => m.name), earlier: new Set([...prev.earlier, ...prev.names]) }),
     { names: [], earlier: new Set() },
   );
+
+  // Displays recorded before a restart start counting down once there are panels to start them.
+  const restore = useDisplayRestore();
+  if (restore) {
+    createEffect(() => {
+      if (count() > 0) restore.arm();
+    });
+    onCleanup(() => restore.disarm());
+  }
 
   return (
     <div class="flex h-full w-full items-center justify-center bg-[#111827] text-center uppercase text-white">

@@ -1,7 +1,8 @@
-import { Show } from 'solid-js';
+import { Show, onCleanup } from 'solid-js';
 import type { Monitor } from '@shared/host';
 import { useSession } from '../session';
 import { useWindowRegistry } from '../windowRegistry';
+import { useDisplayRestore } from './displayRestore';
 import { createPanelState } from './panelState';
 import { GameSelect } from './GameSelect';
 import { MonitorIcon, PlayCircleIcon, ReloadIcon, TrashIcon } from './icons';
@@ -32,6 +33,11 @@ export function ScreenPanel(props: ScreenPanelProps) {
     // eslint-disable-next-line solid/reactivity -- read once, when the panel is made
     adopt: props.adopt,
   });
+  // After a restart, the display recorded on this panel's monitor starts here again. A
+  // panel keeps its monitor for its whole life (the carousel keys panels by name).
+  const restore = useDisplayRestore();
+  // eslint-disable-next-line solid/reactivity -- the monitor's name is fixed for the panel's life
+  if (restore) onCleanup(restore.register(props.monitor.name, (game) => panel.startGame(game)));
 
   return (
     <section

@@ -49,6 +49,11 @@ export interface PanelState {
   /** The select reported `value` (a game name, or empty). */
   choose(value: string | null | undefined): void;
   start(): void;
+  /**
+   * Chooses `game` and starts it, as the operator's choice and start would; nothing while
+   * the panel projects.
+   */
+  startGame(game: GameEntry): void;
   /** Rejects when the host refuses to close the current window; nothing else happens then. */
   reload(): Promise<void>;
   stop(): void;
@@ -182,6 +187,11 @@ export function createPanelState(deps: PanelDeps): PanelState {
     projecting: () => current() !== null,
     choose: (value) => setChosen((c) => chooseGame(c, value)),
     start,
+    startGame(game) {
+      if (current() !== null) return;
+      setChosen(game);
+      start();
+    },
     reload,
     stop,
   };
