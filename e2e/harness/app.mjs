@@ -95,6 +95,14 @@ export async function startApp({ dirs = userDirs(), env = {}, bin = APP, timeout
     main() {
       return app.page(CONSOLE_URL);
     },
+    /** Ends the process at once, as a power cut would: no window is closed, nothing is saved. */
+    async kill() {
+      try {
+        browser.disconnect();
+      } catch {}
+      if (proc.exitCode === null) proc.kill('SIGKILL');
+      return exited;
+    },
     async stop() {
       try {
         browser.disconnect();

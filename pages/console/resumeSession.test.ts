@@ -33,14 +33,14 @@ describe('resumeSession', () => {
     expect([session.isAuthenticated, session.token, restore.phase()]).toEqual([true, 'T', 'pending']);
   });
 
-  it('asks again while the server is down, 1 s, 2 s, 4 s, then every 5 s, and goes on when it answers', async () => {
+  it('asks again while the server is down, 1 s, 2 s, then every 3 s, and goes on when it answers', async () => {
     const t0 = Date.now();
     const { session, restore, asked, done } = setUp(['down', 'down', 'down', 'down', 'down', 'ok']);
     await vi.advanceTimersByTimeAsync(30_000);
     await done;
-    expect(asked.map((t) => t - t0)).toEqual([0, 1000, 3000, 7000, 12_000, 17_000]);
+    expect(asked.map((t) => t - t0)).toEqual([0, 1000, 3000, 6000, 9000, 12_000]);
     expect([session.isAuthenticated, restore.phase()]).toEqual([true, 'pending']);
-    expect([0, 1, 2, 3, 10].map(resumeRetryDelay)).toEqual([1000, 2000, 4000, 5000, 5000]);
+    expect([0, 1, 2, 3, 10].map(resumeRetryDelay)).toEqual([1000, 2000, 3000, 3000, 3000]);
   });
 
   it('a refused token ends it: no session, nothing to restore, no further asking', async () => {

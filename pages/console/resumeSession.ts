@@ -2,9 +2,9 @@ import { UNAUTHORIZED_MESSAGE } from '@shared/api/messages';
 import type { SessionStore } from './session';
 import type { DisplayRestore } from './screenManager/displayRestore';
 
-/** Waits before the next check while the game server cannot be reached: 1 s, 2 s, 4 s, then every 5 s. */
+/** Waits before the next check while the game server cannot be reached: 1 s, 2 s, then every 3 s. */
 export function resumeRetryDelay(attempt: number): number {
-  return Math.min(1000 * 2 ** attempt, 5000);
+  return Math.min(1000 * 2 ** attempt, 3000);
 }
 
 export interface ResumeDeps {

@@ -1,0 +1,187 @@
+// After a power cut: two displays running, the app killed with SIGKILL and started again on
+// the same user folders. Both displays come back full screen on their own monitors and count
+// down within 15 s of the console showing the screen manager, also when the game server was
+// down during the restart (they come back when it does); after a sign-out nothing comes back.
+// The figures (start to both counting) are printed for the record.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startApp, screenshotDesktop, sleep, waitFor } from '../harness/app.mjs';
+import { startGameServer } from '../harness/server.mjs';
+import { startSntp } from '../harness/sntp.mjs';
+import { waitForScreenManager, waitForLogin, livePages, xWindowsCovering, netWmState } from '../harness/console.mjs';
+import { signInThroughForm, startDisplay, displaysByMonitor, countdownOf } from '../harness/round.mjs';
+import { DISPLAY_URL, MONITORS } from '../harness/display.mjs';
+import { readSettings, waitForSettings } from '../harness/store.mjs';
+import { windowView, covers } from '../harness/monitors.mjs';
+
+const dataDir = mkdtempSync(join(tmpdir(), 'vexal-gs-restore-'));
+const GS = { roundSeconds: 240, dataDir, extraArgs: ['--jackpot-chance', '0', '--quiet'] };
+const WITHIN_MS = 15_000;
+
+let server;
+let sntp;
+let app;
+let main;
+const figures = [];
+
+/** The record the console keeps of what runs where: one entry per monitor. */
+const recordOf = (s) => (Array.isArray(s.displays) ? s.displays.map((d) => `${d.monitor}:${d.game}`).sort() : []);
+
+/** The draw put far enough away that no display waits out a draw while the test looks. */
+async function drawFarAway() {
+  await server.control('draw-in', { seconds: 200 });
+}
+
+/** Two displays started through the panels, and the record of both saved in the settings file. */
+async function twoDisplaysRunning() {
+  await startDisplay(main, 1);
+  await startDisplay(main, 2);
+  await displaysByMonitor(app, 2);
+  const s = await waitForSettings(app.dirs, (x) => recordOf(x).length === 2, 'both displays recorded');
+  return recordOf(s);
+}
+
+/** SIGKILL, then a start on the same user folders; resolves once the DevTools port answers. */
+async function powerCut() {
+  await app.kill();
+  // The killed process's windows go with its X connection; let the window manager see it.
+  await waitFor(
+    async () => xWindowsCovering({ x: 0, y: 0, w: MONITORS[0].width, h: MONITORS[0].height }).length === 0,
+    {
+      timeoutMs: 10_000,
+      what: 'the killed displays gone from the desktop',
+    },
+  );
+  app = await startApp({ dirs: app.dirs });
+  main = await app.main();
+}
+
+/**
+ * Waits until a display covers each monitor full screen and its countdown has ticked to
+ * something other than "00:00"; resolves with the wall-clock time at which the second one
+ * was first seen counting.
+ */
+async function bothCounting(timeoutMs) {
+  const first = new Map(); // monitor index -> first countdown seen
+  const since = new Map(); // monitor index -> when it was seen counting
+  await waitFor(
+    async () => {
+      for (const page of await livePages(app.browser, DISPLAY_URL)) {
+        const v = await windowView(page).catch(() => null);
+        const i = v ? MONITORS.findIndex((m) => covers(v, m)) : -1;
+        if (i < 0 || since.has(i)) continue;
+        const c = await countdownOf(page).catch(() => '');
+        if (!/^\d\d:\d\d$/.test(c)) continue;
+        if (!first.has(i)) first.set(i, c);
+        else if (c !== first.get(i) && c !== '00:00') since.set(i, Date.now());
+      }
+      return since.size === MONITORS.length;
+    },
+    { timeoutMs, intervalMs: 200, what: 'a display counting on each monitor' },
+  );
+  return Math.max(...since.values());
+}
+
+/** Each monitor is covered by a visible window in the window manager's full-screen state. */
+function assertFullScreenOnEach() {
+  for (const m of MONITORS) {
+    const ids = xWindowsCovering({ x: m.x, y: m.y, w: m.width, h: m.height });
+    assert.ok(
+      ids.some((id) => netWmState(id).includes('_NET_WM_STATE_FULLSCREEN')),
+      `no full-screen window on ${JSON.stringify(m)}`,
+    );
+  }
+}
+
+before(async () => {
+  server = await startGameServer(GS);
+  sntp = await startSntp();
+  app = await startApp();
+  main = await app.main();
+  await signInThroughForm(main);
+});
+
+after(async () => {
+  await app?.stop();
+  await sntp?.close();
+  await server?.stop();
+  if (figures.length) console.log(`restore figures:\n${figures.join('\n')}`);
+});
+
+test('killed with two displays running, started again: both back full screen on their monitors and counting', async () => {
+  await drawFarAway();
+  const recorded = await twoDisplaysRunning();
+  assert.deepEqual(recorded, ['DUMMY0:VUZA4ZUV', 'RIGHT:VUZA4ZUV']);
+  const before = readSettings(app.dirs);
+
+  await powerCut();
+  const started = app.spawnedAt;
+  await waitForScreenManager(main, 2);
+  const shown = Date.now();
+  const counting = await bothCounting(WITHIN_MS + 10_000);
+  screenshotDesktop('restore-after-kill');
+  figures.push(
+    `  server up:   start → screen manager ${shown - started} ms, screen manager → both counting ${counting - shown} ms, start → both counting ${counting - started} ms`,
+  );
+  assert.ok(counting - shown <= WITHIN_MS, `both counting ${counting - shown} ms after the screen manager showed`);
+  assertFullScreenOnEach();
+  assert.equal((await livePages(app.browser, DISPLAY_URL)).length, 2);
+  // The token and the record are as they were: nothing else of the file changed.
+  assert.deepEqual(readSettings(app.dirs), before);
+});
+
+test('the game server down during the restart: the console waits, and the displays come back when it does', async () => {
+  await drawFarAway();
+  await displaysByMonitor(app, 2);
+  await server.stop();
+  await powerCut();
+  const started = app.spawnedAt;
+  await waitForLogin(main);
+  await waitFor(
+    async () =>
+      /Esperando al servidor para restaurar 2 pantallas/.test(await main.evaluate(() => document.body.innerText)),
+    { timeoutMs: 10_000, what: 'the notice that the server is awaited' },
+  );
+  await sleep(8000);
+  assert.equal((await livePages(app.browser, DISPLAY_URL)).length, 0, 'no display while the server is down');
+  assert.deepEqual(recordOf(readSettings(app.dirs)), ['DUMMY0:VUZA4ZUV', 'RIGHT:VUZA4ZUV'], 'the record is kept');
+
+  server = await startGameServer(GS);
+  const up = Date.now();
+  await waitForScreenManager(main, 2);
+  const shown = Date.now();
+  const counting = await bothCounting(WITHIN_MS + 10_000);
+  screenshotDesktop('restore-after-outage');
+  figures.push(
+    `  server down: start → server up ${up - started} ms, server up → screen manager ${shown - up} ms, screen manager → both counting ${counting - shown} ms, server up → both counting ${counting - up} ms`,
+  );
+  assert.ok(counting - shown <= WITHIN_MS, `both counting ${counting - shown} ms after the screen manager showed`);
+  assertFullScreenOnEach();
+});
+
+test('signed out, then killed and started again: nothing comes back', async () => {
+  await main.evaluate(() =>
+    document.querySelector('header[data-drag-region] button[aria-label="Cerrar sesión"]').click(),
+  );
+  await waitForLogin(main);
+  await waitFor(async () => (await livePages(app.browser, DISPLAY_URL)).length === 0, {
+    timeoutMs: 15_000,
+    what: 'the displays closed by the sign-out',
+  });
+  const s = await waitForSettings(
+    app.dirs,
+    (x) => !('displays' in x) && !('access_token' in x),
+    'record and token removed',
+  );
+  assert.deepEqual(s, {});
+
+  await powerCut();
+  await waitForLogin(main);
+  await sleep(10_000);
+  assert.equal((await livePages(app.browser, DISPLAY_URL)).length, 0);
+  assert.equal(await main.evaluate(() => location.pathname), '/login');
+  assert.doesNotMatch(await main.evaluate(() => document.body.innerText), /restaurar/i);
+});
