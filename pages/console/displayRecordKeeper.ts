@@ -25,7 +25,10 @@ export interface KeeperDeps {
   store: Pick<Store, 'set' | 'delete'>;
   registry: Pick<WindowRegistry, 'entries'>;
   isAuthenticated: () => boolean;
-  /** The record as stored when the console started, when it could be read. */
+  /**
+   * The record as stored when the console started: empty when the key is absent, null when
+   * the key holds something that must be rewritten or removed (unreadable, or empty).
+   */
   stored: readonly RecordedDisplay[] | null;
 }
 

@@ -15,14 +15,14 @@ afterEach(() => {
 /** A restore over `record` with a panel per name in `panels`, logging the starts. */
 function setUp(record: RecordedDisplay[], panels: string[], resuming = false) {
   const started: string[] = [];
-  const onCancel = vi.fn();
-  const restore = createDisplayRestore({ record, resuming, onCancel });
+  const onSettle = vi.fn();
+  const restore = createDisplayRestore({ record, resuming, onSettle });
   const unregister = Object.fromEntries(
     panels.map((m) => [m, restore.register(m, (game) => started.push(`${m}:${game.name}`))]),
   );
   const notice = () => screen.queryByRole('status')?.textContent ?? null;
   render(() => <RestoreNotice restore={restore} />);
-  return { restore, started, onCancel, unregister, notice };
+  return { restore, started, onSettle, unregister, notice };
 }
 
 const pressButton = (name: string) => fireEvent.click(screen.getByRole('button', { name }));
@@ -63,12 +63,12 @@ describe('display restore', () => {
   });
 
   it('cancel while counting starts nothing and lets the record follow what runs', async () => {
-    const { restore, started, onCancel, notice } = setUp([d('A')], ['A']);
+    const { restore, started, onSettle, notice } = setUp([d('A')], ['A']);
     restore.arm();
     await vi.advanceTimersByTimeAsync(2500);
     pressButton('Cancelar');
     expect(notice()).toBeNull();
-    expect(onCancel).toHaveBeenCalledTimes(1);
+    expect(onSettle).toHaveBeenCalledTimes(1);
     await vi.advanceTimersByTimeAsync(10_000);
     restore.arm();
     await vi.advanceTimersByTimeAsync(10_000);
@@ -76,10 +76,10 @@ describe('display restore', () => {
   });
 
   it('cancel while the server is awaited: the notice says so, then nothing more happens', async () => {
-    const { restore, started, onCancel, notice } = setUp([d('A'), d('B')], ['A', 'B'], true);
+    const { restore, started, onSettle, notice } = setUp([d('A'), d('B')], ['A', 'B'], true);
     expect(notice()).toBe('Esperando al servidor para restaurar 2 pantallas...Cancelar');
     pressButton('Cancelar');
-    expect(onCancel).toHaveBeenCalledTimes(1);
+    expect(onSettle).toHaveBeenCalledTimes(1);
     restore.resumed();
     restore.arm();
     await vi.advanceTimersByTimeAsync(10_000);
@@ -98,7 +98,10 @@ describe('display restore', () => {
   });
 
   it('a missing monitor is skipped and named in the notice until it is closed', async () => {
-    const { restore, started, notice } = setUp([d('DUMMY0'), d('RIGHT'), d('DUMMY1', 'OLD')], ['DUMMY0', 'DUMMY1']);
+    const { restore, started, notice, onSettle } = setUp(
+      [d('DUMMY0'), d('RIGHT'), d('DUMMY1', 'OLD')],
+      ['DUMMY0', 'DUMMY1'],
+    );
     restore.arm();
     await vi.advanceTimersByTimeAsync(5000);
     expect(started).toEqual(['DUMMY0:VUZA4ZUV']);
@@ -110,6 +113,14 @@ describe('display restore', () => {
     );
     pressButton('Aceptar');
     expect(notice()).toBeNull();
+    expect(onSettle).not.toHaveBeenCalled();
+  });
+
+  it('nothing could start: the record is settled to what runs', async () => {
+    const { restore, started, onSettle } = setUp([d('GONE')], ['DUMMY0']);
+    restore.arm();
+    await vi.advanceTimersByTimeAsync(5000);
+    expect([started, restore.phase(), onSettle.mock.calls.length]).toEqual([[], 'done', 1]);
   });
 
   it('looks for the panels when it fires: a panel gone during the countdown is skipped', async () => {
@@ -151,7 +162,7 @@ describe('display restore', () => {
     ['while counting', (r) => r.arm()],
     ['while the server is awaited', () => undefined],
   ])('a sign-out %s leaves nothing to restore', async (_, before) => {
-    const { restore, started, notice, onCancel } = setUp([d('A')], ['A'], false);
+    const { restore, started, notice, onSettle } = setUp([d('A')], ['A'], false);
     before(restore);
     restore.drop();
     expect(notice()).toBeNull();
@@ -159,6 +170,6 @@ describe('display restore', () => {
     restore.arm();
     await vi.advanceTimersByTimeAsync(10_000);
     expect([restore.phase(), started]).toEqual(['idle', []]);
-    expect(onCancel).not.toHaveBeenCalled();
+    expect(onSettle).not.toHaveBeenCalled();
   });
 });

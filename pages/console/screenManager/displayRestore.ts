@@ -43,8 +43,11 @@ export interface RestoreOptions {
   resuming: boolean;
   /** Length of the countdown in whole seconds. */
   seconds?: number;
-  /** Called when the operator cancels (the record then follows what runs). */
-  onCancel?: () => void;
+  /**
+   * Called when the restore ends with nothing started by it (the operator cancelled, or no
+   * recorded display could start): the record is then made to hold what runs.
+   */
+  onSettle?: () => void;
 }
 
 /** How long the notice counts before the displays start again. */
@@ -69,6 +72,8 @@ export function createDisplayRestore(options: RestoreOptions): DisplayRestore {
     setSkipped(plan.skipped);
     setPhase(plan.skipped.length > 0 ? 'done' : 'idle');
     for (const { monitor, game } of plan.start) panels.get(monitor)?.(game);
+    // Started windows rewrite the record once they exist; with none, it is rewritten here.
+    if (plan.start.length === 0) options.onSettle?.();
   };
 
   const tick = () => {
@@ -106,7 +111,7 @@ export function createDisplayRestore(options: RestoreOptions): DisplayRestore {
       if (p !== 'resuming' && p !== 'counting' && p !== 'pending') return;
       stopTimer();
       setPhase('idle');
-      options.onCancel?.();
+      options.onSettle?.();
     },
     dismiss() {
       if (phase() === 'done') setPhase('idle');
