@@ -15,7 +15,7 @@ import { waitForScreenManager, waitForLogin, livePages, xWindowsCovering, netWmS
 import { signInThroughForm, startDisplay, displaysByMonitor, countdownOf } from '../harness/round.mjs';
 import { DISPLAY_URL, MONITORS } from '../harness/display.mjs';
 import { readSettings, waitForSettings } from '../harness/store.mjs';
-import { windowView, covers } from '../harness/monitors.mjs';
+import { windowView, covers, switchOffRight, switchOnRight, rightIsOn } from '../harness/monitors.mjs';
 
 const dataDir = mkdtempSync(join(tmpdir(), 'vexal-gs-restore-'));
 const GS = { roundSeconds: 240, dataDir, extraArgs: ['--jackpot-chance', '0', '--quiet'] };
@@ -44,8 +44,11 @@ async function twoDisplaysRunning() {
   return recordOf(s);
 }
 
-/** SIGKILL, then a start on the same user folders; resolves once the DevTools port answers. */
-async function powerCut() {
+/**
+ * SIGKILL, then (after `meanwhile`) a start on the same user folders; resolves once the
+ * DevTools port answers.
+ */
+async function powerCut(meanwhile = () => undefined) {
   await app.kill();
   // The killed process's windows go with its X connection; let the window manager see it.
   await waitFor(
@@ -55,30 +58,31 @@ async function powerCut() {
       what: 'the killed displays gone from the desktop',
     },
   );
+  await meanwhile();
   app = await startApp({ dirs: app.dirs });
   main = await app.main();
 }
 
 /**
- * Waits until a display covers each monitor full screen and its countdown has ticked to
- * something other than "00:00"; resolves with the wall-clock time at which the second one
- * was first seen counting.
+ * Waits until a display covers each of `monitors` full screen and its countdown has ticked to
+ * something other than "00:00"; resolves with the wall-clock time at which the last one was
+ * first seen counting.
  */
-async function bothCounting(timeoutMs) {
+async function bothCounting(timeoutMs, monitors = MONITORS) {
   const first = new Map(); // monitor index -> first countdown seen
   const since = new Map(); // monitor index -> when it was seen counting
   await waitFor(
     async () => {
       for (const page of await livePages(app.browser, DISPLAY_URL)) {
         const v = await windowView(page).catch(() => null);
-        const i = v ? MONITORS.findIndex((m) => covers(v, m)) : -1;
+        const i = v ? monitors.findIndex((m) => covers(v, m)) : -1;
         if (i < 0 || since.has(i)) continue;
         const c = await countdownOf(page).catch(() => '');
         if (!/^\d\d:\d\d$/.test(c)) continue;
         if (!first.has(i)) first.set(i, c);
         else if (c !== first.get(i) && c !== '00:00') since.set(i, Date.now());
       }
-      return since.size === MONITORS.length;
+      return since.size === monitors.length;
     },
     { timeoutMs, intervalMs: 200, what: 'a display counting on each monitor' },
   );
@@ -97,6 +101,7 @@ function assertFullScreenOnEach() {
 }
 
 before(async () => {
+  if (!rightIsOn()) switchOnRight();
   server = await startGameServer(GS);
   sntp = await startSntp();
   app = await startApp();
@@ -105,6 +110,7 @@ before(async () => {
 });
 
 after(async () => {
+  if (!rightIsOn()) switchOnRight();
   await app?.stop();
   await sntp?.close();
   await server?.stop();
@@ -160,6 +166,28 @@ test('the game server down during the restart: the console waits, and the displa
   );
   assert.ok(counting - shown <= WITHIN_MS, `both counting ${counting - shown} ms after the screen manager showed`);
   assertFullScreenOnEach();
+});
+
+test('a monitor gone at the restart: the display of the other comes back and the console names the missing one', async () => {
+  await drawFarAway();
+  await displaysByMonitor(app, 2);
+  try {
+    await powerCut(() => switchOffRight());
+    await waitForScreenManager(main, 1);
+    await waitFor(
+      async () =>
+        (await main.evaluate(() => document.body.innerText)).includes(
+          'Monitor RIGHT no conectado: VUZA4ZUV no se restauró',
+        ),
+      { timeoutMs: WITHIN_MS, what: 'the notice naming the missing monitor' },
+    );
+    await bothCounting(WITHIN_MS, [MONITORS[0]]);
+    assert.equal((await livePages(app.browser, DISPLAY_URL)).length, 1);
+    // The record now holds what runs.
+    await waitForSettings(app.dirs, (x) => recordOf(x).join() === 'DUMMY0:VUZA4ZUV', 'the record of the one display');
+  } finally {
+    switchOnRight();
+  }
 });
 
 test('signed out, then killed and started again: nothing comes back', async () => {
