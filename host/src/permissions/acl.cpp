@@ -37,6 +37,12 @@ CheckResult refused(const QString& command) {
 
 }  // namespace
 
+QString mainWindowLabel() { return QStringLiteral("main"); }
+
+bool mayActOn(const QString& caller, const QString& target) {
+    return caller == target || caller == mainWindowLabel();
+}
+
 CheckResult check(const PermissionTable& table, const QString& command, const QString& windowLabel,
                   const QString& webviewLabel, bool pageIsLocalOrigin) {
     if (!command.startsWith(QStringLiteral("plugin:"))) return CheckResult{true, {}, {}};

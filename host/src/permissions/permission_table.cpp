@@ -134,7 +134,7 @@ Grant allWindowsGrant(std::optional<int> scope = std::nullopt) {
 }
 
 Grant mainWindowGrant(std::optional<int> scope = std::nullopt) {
-    return Grant{{QStringLiteral("main")}, {}, true, scope, QStringLiteral("main-window")};
+    return Grant{{mainWindowLabel()}, {}, true, scope, QStringLiteral("main-window")};
 }
 
 }  // namespace

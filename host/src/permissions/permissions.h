@@ -45,6 +45,14 @@ struct PermissionTable {
 PermissionTable buildPermissionTable(const QString& apiDomain,
                                      const QString& loopbackHost = QStringLiteral("localhost"));
 
+// The label of the main window, the one window that may act on other windows.
+QString mainWindowLabel();
+
+// Whether a command from window `caller` may act on window `target` (close it, maximize it,
+// change its settings): the main window may act on any window, every other window only on
+// itself. Questions about a window are not acting on it.
+bool mayActOn(const QString& caller, const QString& target);
+
 struct CheckResult {
     bool allowed = false;
     std::vector<const Grant*> grants;  // the grants that cover the call (point into the table)

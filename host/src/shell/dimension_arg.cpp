@@ -19,19 +19,28 @@ std::optional<std::pair<bool, QJsonObject>> unitObject(const QJsonValue& value) 
     return std::pair{unit == QLatin1String("Physical"), outer.begin().value().toObject()};
 }
 
-std::optional<double> finite(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isDouble() || !std::isfinite(v.toDouble())) return std::nullopt;
-    return v.toDouble();
+}  // namespace
+
+std::optional<double> pixelNumber(const QJsonValue& value, bool physical) {
+    if (!value.isDouble()) return std::nullopt;
+    const double v = value.toDouble();
+    // Also false for NaN; an infinity is out of range.
+    if (!(v >= -kMaxPixels && v <= kMaxPixels)) return std::nullopt;
+    if (physical && std::trunc(v) != v) return std::nullopt;
+    return v;
 }
 
-}  // namespace
+std::optional<int> physicalPixel(const QJsonValue& value) {
+    const auto v = pixelNumber(value, true);
+    if (!v) return std::nullopt;
+    return static_cast<int>(*v);
+}
 
 std::optional<SizeArg> readSizeArg(const QJsonValue& value) {
     const auto unit = unitObject(value);
     if (!unit) return std::nullopt;
-    const auto w = finite(unit->second, "width");
-    const auto h = finite(unit->second, "height");
+    const auto w = pixelNumber(unit->second.value(QLatin1String("width")), unit->first);
+    const auto h = pixelNumber(unit->second.value(QLatin1String("height")), unit->first);
     if (!w || !h || *w < 0 || *h < 0) return std::nullopt;
     return SizeArg{QSizeF(*w, *h), unit->first};
 }
@@ -39,8 +48,8 @@ std::optional<SizeArg> readSizeArg(const QJsonValue& value) {
 std::optional<PositionArg> readPositionArg(const QJsonValue& value) {
     const auto unit = unitObject(value);
     if (!unit) return std::nullopt;
-    const auto x = finite(unit->second, "x");
-    const auto y = finite(unit->second, "y");
+    const auto x = pixelNumber(unit->second.value(QLatin1String("x")), unit->first);
+    const auto y = pixelNumber(unit->second.value(QLatin1String("y")), unit->first);
     if (!x || !y) return std::nullopt;
     return PositionArg{QPointF(*x, *y), unit->first};
 }

@@ -4,6 +4,11 @@
 
 namespace vexal::shell {
 
+bool isHostEvent(const QString& event) {
+    return event == host_event::kWindowCreated || event == host_event::kWindowDestroyed ||
+           event == host_event::kFileDrop || event == host_event::kMonitorsChanged;
+}
+
 void EventRouter::listen(const QString& window, const QString& event, std::optional<QString> target,
                          int handler) {
     unlisten(window, handler);

@@ -10,6 +10,22 @@
 
 namespace vexal::shell {
 
+// The notifications the shell sends on its own. Pages may listen to them; no page may send
+// them ("plugin:event|emit" and "emit_to" refuse these names).
+namespace host_event {
+// To the listeners targeting the window's label, payload {label}.
+inline const QString kWindowCreated = QStringLiteral("window:created");
+inline const QString kWindowDestroyed = QStringLiteral("window:destroyed");
+// Files dropped on a window, to the listeners targeting its label (see file_drop.h).
+inline const QString kFileDrop = QStringLiteral("window:file-drop");
+// Broadcast without payload once a burst of monitor changes has settled.
+inline const QString kMonitorsChanged = QStringLiteral("norvik:monitors-changed");
+}  // namespace host_event
+
+// Whether `event` is one of the shell's own notification names (compared exactly, as event
+// names are delivered).
+bool isHostEvent(const QString& event);
+
 struct Delivery {
     QString window;  // the window whose page gets the event
     int handler;     // the page's handler number

@@ -1,6 +1,7 @@
 #include "shell/qt_command_kit.h"
 
 #include "contract/args.h"
+#include "permissions/permissions.h"
 #include "shell/qt_shell.h"
 #include "shell/qt_window.h"
 
@@ -21,8 +22,19 @@ QSize scaled(QSize s, double dpr) {
     return {int(std::lround(s.width() * dpr)), int(std::lround(s.height() * dpr))};
 }
 
-ShellWindow* targetWindow(const QtShell& shell, const Invocation& inv) {
-    const QString label = stringArg(inv.args, "label"_L1).value_or(inv.windowLabel);
+ShellWindow* targetWindow(const QtShell& shell, const Invocation& inv, Reach reach) {
+    const QJsonValue given = inv.args.value("label"_L1);
+    if (!given.isUndefined() && !given.isNull() && !given.isString()) {
+        inv.responder->reject(argumentError(inv.command, "label"_L1, u"expected a string"_s));
+        return nullptr;
+    }
+    const QString label = given.isString() ? given.toString() : inv.windowLabel;
+    if (reach == Reach::Act && !permissions::mayActOn(inv.windowLabel, label)) {
+        inv.responder->reject(argumentError(
+            inv.command, "label"_L1,
+            QStringLiteral("window `%1` may act only on itself").arg(inv.windowLabel)));
+        return nullptr;
+    }
     ShellWindow* w = shell.window(label);
     if (!w) inv.responder->reject(QStringLiteral("window `%1` not found").arg(label));
     return w;
@@ -30,13 +42,14 @@ ShellWindow* targetWindow(const QtShell& shell, const Invocation& inv) {
 
 CommandRun onWindow(void (*run)(QtShell&, ShellWindow&, const Invocation&)) {
     return [run](QtShell& shell, const Invocation& inv) {
-        if (ShellWindow* w = targetWindow(shell, inv)) run(shell, *w, inv);
+        if (ShellWindow* w = targetWindow(shell, inv, Reach::Act)) run(shell, *w, inv);
     };
 }
 
 CommandRun query(QJsonValue (*get)(QtShell&, ShellWindow&)) {
     return [get](QtShell& shell, const Invocation& inv) {
-        if (ShellWindow* w = targetWindow(shell, inv)) inv.responder->resolve(get(shell, *w));
+        if (ShellWindow* w = targetWindow(shell, inv, Reach::Ask))
+            inv.responder->resolve(get(shell, *w));
     };
 }
 

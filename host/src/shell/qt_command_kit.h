@@ -20,11 +20,16 @@ QJsonObject sizeJson(QSize s);
 QJsonObject pointJson(QPoint p);
 QSize scaled(QSize s, double dpr);
 
-// The window a command acts on: the "label" argument, else the calling window. When no such
-// window is open the call is rejected and the answer is nullptr.
-ShellWindow* targetWindow(const QtShell& shell, const Invocation& inv);
+// What a command does to the window it names: asks about it, or acts on it (closes, arranges,
+// changes a setting). A window other than the main window acts only on itself.
+enum class Reach { Ask, Act };
 
-// A command on one window.
+// The window a command is about: the "label" argument (a string), else the calling window.
+// When the label is not a string, names a window the caller may not act on, or names no open
+// window, the call is rejected and the answer is nullptr.
+ShellWindow* targetWindow(const QtShell& shell, const Invocation& inv, Reach reach);
+
+// A command acting on one window.
 CommandRun onWindow(void (*run)(QtShell&, ShellWindow&, const Invocation&));
 
 // A question about one window, answered with what `get` reads from it.

@@ -22,9 +22,6 @@ namespace vexal::shell {
 
 namespace {
 
-const QString kCreated = QStringLiteral("window:created");
-const QString kDestroyed = QStringLiteral("window:destroyed");
-
 QJsonObject labelPayload(const QString& label) { return {{QStringLiteral("label"), label}}; }
 
 bool isZoomKey(int key) {
@@ -152,13 +149,18 @@ std::variant<ShellWindow*, QString> QtShell::openWindow(const WindowOptions& spe
     if (all.empty()) return QStringLiteral("no screen to show a window on");
 
     auto* w = new ShellWindow(
-        spec, profile_.get(), channelScript_, setup_.recovery,
+        spec, profile_.get(), channelScript_, setup_.recovery, setup_.origin,
         [this](ShellWindow* win, quint64 gen, const QString& command, const QString& argsJson,
                int id) { onInvoke(win, gen, command, argsJson, id); });
     windows_.emplace_back(w);
     connect(w, &ShellWindow::closed, this, &QtShell::onWindowClosed);
     connect(w, &ShellWindow::documentStarted, this,
             [this](const QString& label) { events_.dropWindow(label); });
+    connect(w, &ShellWindow::filesDropped, this,
+            [this](const QString& label, const QJsonObject& payload) {
+                deliver(events_.emitTo(label, host_event::kFileDrop), host_event::kFileDrop,
+                        payload);
+            });
 
     const Placement place = placeWindow(all, primaryScreen(), spec.physicalPosition,
                                         spec.physicalSize, spec.defaultLogicalSize);
@@ -170,7 +172,8 @@ std::variant<ShellWindow*, QString> QtShell::openWindow(const WindowOptions& spe
     // Announced on a later turn, once the window is on screen and the caller has its answer.
     const QString label = spec.label;
     QTimer::singleShot(0, w, [this, label] {
-        deliver(events_.emitTo(label, kCreated), kCreated, labelPayload(label));
+        deliver(events_.emitTo(label, host_event::kWindowCreated), host_event::kWindowCreated,
+                labelPayload(label));
     });
     return w;
 }
@@ -180,7 +183,8 @@ void QtShell::onWindowClosed(const QString& label) {
                   [&](const QPointer<ShellWindow>& w) { return !w || w->label() == label; });
     events_.dropWindow(label);
     homes_.remove(label);
-    deliver(events_.emitTo(label, kDestroyed), kDestroyed, labelPayload(label));
+    deliver(events_.emitTo(label, host_event::kWindowDestroyed), host_event::kWindowDestroyed,
+            labelPayload(label));
 }
 
 void QtShell::onInvoke(ShellWindow* window, quint64 generation, const QString& command,

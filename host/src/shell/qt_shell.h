@@ -83,8 +83,10 @@ private:
     static std::vector<Command> windowCommands();
     // Runs the shell's command `name` of `family`; false when the table has no such command.
     bool runCommand(const QString& family, const QString& name, const Invocation& inv);
-    // The "event" argument of an event command; rejects the call when it is missing or empty.
-    static std::optional<QString> eventArg(const Invocation& inv);
+    // The "event" argument of an event command; rejects the call when it is missing or empty,
+    // or when a page would send one of the shell's own notifications.
+    enum class EventUse { Listen, Send };
+    static std::optional<QString> eventArg(const Invocation& inv, EventUse use);
     void createWebviewWindow(const Invocation& inv);
 
     std::vector<ScreenInfo> screens() const;

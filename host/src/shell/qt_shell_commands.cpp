@@ -1,5 +1,6 @@
 // The shell's own commands: one table of the "window", "webview", "event" and "app" families.
 #include "contract/args.h"
+#include "shell/dimension_arg.h"
 #include "shell/qt_command_kit.h"
 #include "shell/qt_shell.h"
 #include "shell/qt_window.h"
@@ -11,7 +12,6 @@
 #include <QJsonArray>
 #include <QScreen>
 #include <QWindow>
-#include <cmath>
 
 namespace vexal::shell {
 
@@ -54,15 +54,17 @@ const std::vector<QtShell::Command>& QtShell::commands() {
              }},
             {window, u"monitor_from_point"_s,
              [](QtShell& s, const Invocation& inv) {
-                 const auto x = numberArg(inv.args, "x"_L1);
-                 const auto y = numberArg(inv.args, "y"_L1);
+                 // A point of the monitor records: whole physical pixels.
+                 const auto x = physicalPixel(inv.args.value("x"_L1));
+                 const auto y = physicalPixel(inv.args.value("y"_L1));
                  if (!x || !y) {
-                     inv.responder->reject(argumentError(
-                         inv.command, QLatin1StringView(x ? "y" : "x"), u"expected a number"_s));
+                     inv.responder->reject(argumentError(inv.command,
+                                                         QLatin1StringView(x ? "y" : "x"),
+                                                         u"expected a whole number of pixels"_s));
                      return;
                  }
                  const auto all = s.screens();
-                 const auto i = screenAt(all, QPoint(int(std::lround(*x)), int(std::lround(*y))));
+                 const auto i = screenAt(all, QPoint(*x, *y));
                  inv.responder->resolve(i ? QJsonValue(monitorRecord(all[*i])) : QJsonValue());
              }},
             {window, u"cursor_position"_s,
@@ -162,7 +164,7 @@ const std::vector<QtShell::Command>& QtShell::commands() {
             // ---- event: cross-window events ----
             {event, u"listen"_s,
              [](QtShell& s, const Invocation& inv) {
-                 const auto name = eventArg(inv);
+                 const auto name = eventArg(inv, EventUse::Listen);
                  if (!name) return;
                  const QJsonValue target = inv.args.value("target"_L1);
                  const QJsonValue handler = inv.args.value("handler"_L1);
@@ -194,7 +196,7 @@ const std::vector<QtShell::Command>& QtShell::commands() {
              }},
             {event, u"emit"_s,
              [](QtShell& s, const Invocation& inv) {
-                 const auto name = eventArg(inv);
+                 const auto name = eventArg(inv, EventUse::Send);
                  if (!name) return;
                  // Answer first, so the caller's promise settles even if a listener closes it.
                  inv.responder->resolve(QJsonValue());
@@ -202,7 +204,7 @@ const std::vector<QtShell::Command>& QtShell::commands() {
              }},
             {event, u"emit_to"_s,
              [](QtShell& s, const Invocation& inv) {
-                 const auto name = eventArg(inv);
+                 const auto name = eventArg(inv, EventUse::Send);
                  if (!name) return;
                  const auto target = stringArg(inv.args, "target"_L1);
                  if (!target) {
@@ -236,11 +238,19 @@ const std::vector<QtShell::Command>& QtShell::commands() {
     return table;
 }
 
-std::optional<QString> QtShell::eventArg(const Invocation& inv) {
+std::optional<QString> QtShell::eventArg(const Invocation& inv, EventUse use) {
     const auto name = stringArg(inv.args, "event"_L1);
-    if (name && !name->isEmpty()) return name;
-    inv.responder->reject(argumentError(inv.command, "event"_L1, u"expected a non-empty string"_s));
-    return std::nullopt;
+    if (!name || name->isEmpty()) {
+        inv.responder->reject(
+            argumentError(inv.command, "event"_L1, u"expected a non-empty string"_s));
+        return std::nullopt;
+    }
+    if (use == EventUse::Send && isHostEvent(*name)) {
+        inv.responder->reject(argumentError(
+            inv.command, "event"_L1, QStringLiteral("`%1` is sent by the host only").arg(*name)));
+        return std::nullopt;
+    }
+    return name;
 }
 
 QStringList QtShell::commandFamilies() {

@@ -10,8 +10,6 @@ namespace vexal::shell {
 
 namespace {
 
-// Sent to every listener, without payload, after a burst of monitor changes has settled.
-const QString kMonitorsChanged = QStringLiteral("norvik:monitors-changed");
 constexpr int kSettleMs = 200;
 // Window managers place a window that is shown again on their own turn; a second look then
 // puts a full-screen window that landed elsewhere back on its monitor.
@@ -24,7 +22,7 @@ void QtShell::watchMonitors() {
     monitorsChanged_->setSingleShot(true);
     monitorsChanged_->setInterval(kSettleMs);
     connect(monitorsChanged_, &QTimer::timeout, this,
-            [this] { emitEvent(kMonitorsChanged, QJsonValue()); });
+            [this] { emitEvent(host_event::kMonitorsChanged, QJsonValue()); });
     refit_ = new QTimer(this);
     refit_->setSingleShot(true);
     refit_->setInterval(kRefitMs);

@@ -1,8 +1,12 @@
 #include "shell/qt_window.h"
 
 #include "platform/process.h"
+#include "shell/navigation_policy.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -10,13 +14,45 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWindow>
+
+#include <utility>
 
 namespace vexal::shell {
 
+namespace {
+
+// The page of a shell window: its main frame stays on the application's origin and it opens
+// no windows of its own (window.open, target=_blank, middle-click); windows are opened through
+// the host's commands only.
+class ShellPage : public QWebEnginePage {
+public:
+    ShellPage(QWebEngineProfile* profile, const config::PageOrigin& origin, QObject* parent)
+        : QWebEnginePage(profile, parent), origin_(origin) {
+        // A dropped link or file never replaces the page.
+        settings()->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        return mayNavigate(origin_, url, isMainFrame);
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+private:
+    config::PageOrigin origin_;
+};
+
+bool isFileDrag(const QMimeData* data) {
+    return data && data->hasUrls() && fileDropPayload(data->urls(), QPoint()).has_value();
+}
+
+}  // namespace
+
 ShellWindow::ShellWindow(const WindowOptions& spec, QWebEngineProfile* profile,
                          const QString& channelScript, const RecoverySettings& recovery,
-                         InvokeSink sink)
+                         const config::PageOrigin& origin, InvokeSink sink)
     : label_(spec.label),
       initialUrl_(spec.url),
       reloads_(recovery.minReloadIntervalMs),
@@ -27,7 +63,7 @@ ShellWindow::ShellWindow(const WindowOptions& spec, QWebEngineProfile* profile,
     setWindowFlag(Qt::WindowStaysOnTopHint, spec.alwaysOnTop);
     resizable_ = spec.resizable;
 
-    auto* page = new QWebEnginePage(profile, this);
+    auto* page = new ShellPage(profile, origin, this);
     switch (spec.background) {
     case Background::Transparent:
         setAttribute(Qt::WA_TranslucentBackground);
@@ -186,6 +222,34 @@ void ShellWindow::closeEvent(QCloseEvent* event) {
     if (!event->isAccepted() || closed_) return;
     closed_ = true;
     emit closed(label_);
+}
+
+void ShellWindow::dragEnterEvent(QDragEnterEvent* event) {
+    fileDrag_ = isFileDrag(event->mimeData());
+    if (!fileDrag_) return QWebEngineView::dragEnterEvent(event);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void ShellWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (!fileDrag_) return QWebEngineView::dragMoveEvent(event);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void ShellWindow::dragLeaveEvent(QDragLeaveEvent* event) {
+    if (!std::exchange(fileDrag_, false)) return QWebEngineView::dragLeaveEvent(event);
+    event->accept();
+}
+
+void ShellWindow::dropEvent(QDropEvent* event) {
+    if (!std::exchange(fileDrag_, false)) return QWebEngineView::dropEvent(event);
+    const QPointF at = event->position() * devicePixelRatioF();
+    const auto payload =
+        fileDropPayload(event->mimeData()->urls(), QPoint(qRound(at.x()), qRound(at.y())));
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (payload && !closed_) emit filesDropped(label_, *payload);
 }
 
 void ShellWindow::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status) {

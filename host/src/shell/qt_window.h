@@ -1,13 +1,15 @@
 #pragma once
 // One shell window: a top-level web view under a label, with its page, its web channel and
 // its bridge. It recovers from a dead renderer by reloading its page (paced by ReloadThrottle),
-// and ends a renderer that stopped answering (HangWatch) so that the same recovery applies.
+// and ends a renderer that stopped answering (HangWatch) so that the same recovery applies. Its
+// page stays on the application's origin and opens no windows; dropped files are reported.
 #include "shell/hang_watch.h"
 #include "shell/qt_bridge.h"
 #include "shell/reload_throttle.h"
 #include "shell/shell_setup.h"
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -24,8 +26,10 @@ public:
     using InvokeSink = std::function<void(ShellWindow* window, quint64 generation,
                                           const QString& command, const QString& argsJson, int id)>;
 
+    // The window's page stays on `origin` (navigation_policy.h).
     ShellWindow(const WindowOptions& spec, QWebEngineProfile* profile, const QString& channelScript,
-                const RecoverySettings& recovery, InvokeSink sink);
+                const RecoverySettings& recovery, const config::PageOrigin& origin,
+                InvokeSink sink);
 
     QString label() const { return label_; }
     // Counts the documents the page has started; an answer meant for an older document is
@@ -62,9 +66,16 @@ Q_SIGNALS:
     void closed(const QString& label);
     // The page began loading a new document: the old document's listeners are gone.
     void documentStarted(const QString& label);
+    // Files were dropped on the window; `payload` as fileDropPayload gives it.
+    void filesDropped(const QString& label, const QJsonObject& payload);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A drag of files is the window's own (reported on drop); any other drag goes to the page.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status);
@@ -80,6 +91,7 @@ private:
     bool closed_ = false;
     bool resizable_ = true;
     bool parked_ = false;
+    bool fileDrag_ = false;  // the drag under way carries files and is not the page's
     ReloadThrottle reloads_;
     HangWatch hang_;
     bool watching_ = false;  // a document is loaded and its renderer should answer

@@ -23,7 +23,7 @@ using Act = void (*)(ShellWindow&);
 // A command without arguments that does `act` to its window.
 CommandRun acting(Act act) {
     return [act](QtShell& shell, const Invocation& inv) {
-        if (ShellWindow* w = targetWindow(shell, inv)) {
+        if (ShellWindow* w = targetWindow(shell, inv, Reach::Act)) {
             act(*w);
             inv.responder->resolve(QJsonValue());
         }
@@ -33,7 +33,7 @@ CommandRun acting(Act act) {
 // A command whose "value" is a boolean, given to `set`.
 CommandRun settingBool(void (*set)(ShellWindow&, bool)) {
     return [set](QtShell& shell, const Invocation& inv) {
-        ShellWindow* w = targetWindow(shell, inv);
+        ShellWindow* w = targetWindow(shell, inv, Reach::Act);
         if (!w) return;
         const auto value = boolArg(inv.args, "value"_L1);
         if (!value) {
@@ -48,7 +48,7 @@ CommandRun settingBool(void (*set)(ShellWindow&, bool)) {
 // A command whose "value" is a size, or null where `nullable` (no bound), given to `set`.
 CommandRun settingSize(void (*set)(ShellWindow&, std::optional<QSize>), bool nullable) {
     return [set, nullable](QtShell& shell, const Invocation& inv) {
-        ShellWindow* w = targetWindow(shell, inv);
+        ShellWindow* w = targetWindow(shell, inv, Reach::Act);
         if (!w) return;
         const QJsonValue raw = inv.args.value("value"_L1);
         if (nullable && raw.isNull()) {

@@ -1,12 +1,18 @@
 #include "shell/window_options.h"
 
 #include "contract/args.h"
-
-#include <cmath>
+#include "shell/dimension_arg.h"
 
 namespace vexal::shell {
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+QString pixelProblem() {
+    return QStringLiteral("expected a whole number of pixels from -%1 to %1")
+        .arg(qint64(kMaxPixels));
+}
+}  // namespace
 
 WindowOptions configuredWindow(const config::WindowConfig& w, const config::PageOrigin& origin) {
     WindowOptions s;
@@ -45,18 +51,28 @@ std::variant<WindowOptions, QString> requestedWindow(const QString& command,
     s.url = origin.resolve(url.isString() ? url.toString() : QStringLiteral("/"));
     if (!s.url.isValid())
         return argumentError(command, "options.url"_L1, u"expected a valid address"_s);
+    // A window shows the application's own pages only.
+    if (!origin.isLocal(s.url))
+        return argumentError(command, "options.url"_L1,
+                             u"expected a page of the application's own origin"_s);
 
-    // Numbers may be given as a pair or not at all; a lone x or width means nothing.
-    const auto num = [&](const char* key) { return numberArg(o, QLatin1StringView(key)); };
-    if (const auto x = num("x"), y = num("y"); x && y)
-        s.physicalPosition = QPoint(int(std::lround(*x)), int(std::lround(*y)));
-    if (const auto w = num("width"), h = num("height"); w && h) {
-        if (*w < 1 || *h < 1)
+    // Position and size may be given as a pair or not at all; a lone x or width means nothing.
+    // A number that is given must be a whole number of device pixels in range.
+    std::optional<int> px[4];
+    const char* const keys[4] = {"options.x", "options.y", "options.width", "options.height"};
+    for (int i = 0; i < 4; ++i) {
+        const QJsonValue v = o.value(QLatin1StringView(keys[i]).sliced(8));
+        if (v.isUndefined() || v.isNull()) continue;
+        px[i] = physicalPixel(v);
+        if (!px[i]) return argumentError(command, QLatin1StringView(keys[i]), pixelProblem());
+    }
+    if (px[0] && px[1]) s.physicalPosition = QPoint(*px[0], *px[1]);
+    if (px[2] && px[3]) {
+        if (*px[2] < 1 || *px[3] < 1)
             return argumentError(command, "options.width/height"_L1,
                                  u"expected positive numbers"_s);
-        s.physicalSize = QSize(int(std::lround(*w)), int(std::lround(*h)));
+        s.physicalSize = QSize(*px[2], *px[3]);
     }
-
     s.title = stringArg(o, "title"_L1).value_or(defaultTitle);
     s.decorations = boolArg(o, "decorations"_L1).value_or(true);
     s.fullscreen = boolArg(o, "fullscreen"_L1).value_or(false);

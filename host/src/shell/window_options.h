@@ -41,7 +41,8 @@ WindowOptions configuredWindow(const config::WindowConfig& window,
 
 // A window a page asks to open: reads {options: {label, url, x, y, width, height, title,
 // decorations, fullscreen, focus, alwaysOnTop}}, with relative addresses resolved against
-// `origin`. Position and size are physical pixels, each taken only when both numbers are given.
+// `origin`; an address of another origin is refused. Position and size are whole physical pixels
+// within the range of dimension_arg.h, each pair taken only when both numbers are given.
 // Such windows show black until their page paints. Returns the window or the argument error.
 std::variant<WindowOptions, QString> requestedWindow(const QString& command,
                                                      const QJsonObject& args,

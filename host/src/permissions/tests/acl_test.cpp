@@ -231,3 +231,43 @@ TEST(AclRules, DeniedEntriesWinAndWebviewPatternsCover) {
 
 }  // namespace
 }  // namespace vexal::permissions
+
+namespace vexal::permissions {
+namespace {
+
+// A display may close itself; the main window may close any window. A label is compared
+// exactly: look-alikes of the caller's or the main window's label are other windows.
+TEST(ActingOnWindows, OnlyTheMainWindowActsOnOtherWindows) {
+    struct Row {
+        QString caller;
+        QString target;
+        bool allowed;
+    };
+    const QString display = "screen_1_VUZA4ZUV_01J9ZK3Q4W5E6R7T8Y9U0I1O2P";
+    const Row rows[] = {
+        {"main", "main", true},
+        {"main", display, true},
+        {"main", "monitor_2", true},
+        {display, display, true},
+        {"monitor_2", "monitor_2", true},
+        {display, "main", false},
+        {"monitor_2", "main", false},
+        {display, "screen_2_VUZA4ZUV_01J9ZK3Q4W5E6R7T8Y9U0I1O2Q", false},
+        {display, "monitor_2", false},
+        {"monitor_2", display, false},
+        {display, display.toUpper(), false},
+        {display, display + " ", false},
+        {display, "Main", false},
+        {display, "main ", false},
+        {display, "*", false},
+        {display, "", false},
+        {"Main", "main", false},
+        {"main ", display, false},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(mayActOn(r.caller, r.target), r.allowed)
+            << r.caller.toStdString() << " -> '" << r.target.toStdString() << "'";
+}
+
+}  // namespace
+}  // namespace vexal::permissions

@@ -65,3 +65,14 @@ TEST(EventRouting, RegisteringAHandlerAgainReplacesIt) {
     EXPECT_TRUE(r.emitAll("a").empty());
     EXPECT_EQ(r.emitAll("b"), (std::vector<Delivery>{{"main", 5}}));
 }
+
+TEST(EventRouting, TheHostsOwnNotificationNamesAreKnownExactly) {
+    for (const char* name :
+         {"window:created", "window:destroyed", "window:file-drop", "norvik:monitors-changed"})
+        EXPECT_TRUE(vexal::shell::isHostEvent(name)) << name;
+    // Names a page may send: its own events, and anything merely like the host's.
+    for (const char* name :
+         {"norvik:unauthorized", "Window:Created", "window:created ", " window:created",
+          "window:created\n", "window:createdx", "window:", "window", "norvik:monitors", ""})
+        EXPECT_FALSE(vexal::shell::isHostEvent(name)) << name;
+}

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDropEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -86,12 +88,11 @@ host(async ({ b, ch, invoke, settle, report, handlers }) => {
                decorations: false, fullscreen: true } })));
   await report('main.duplicate', await settle(invoke('plugin:webview|create_webview_window', {
     options: { label: 'screen_x', url: '/display.html' } })));
-  const probe = '<script>' + host.toString() + ';host(async ({ invoke, settle, report }) => {' +
-    "await report('probe.emit', await settle(invoke('plugin:event|emit', { event: 'norvik:ping', payload: 1 })));" +
-    "await report('probe.close', await settle(invoke('plugin:window|close', { label: 'probe' })));" +
-    '});<' + '/script>';
+  // A page of another origin is no window's page.
+  await report('main.foreign', await settle(invoke('plugin:webview|create_webview_window', {
+    options: { label: 'foreign', url: 'data:text/html,' + encodeURIComponent('<h1>x</h1>') } })));
   await report('main.probe', await settle(invoke('plugin:webview|create_webview_window', {
-    options: { label: 'probe', url: 'data:text/html,' + encodeURIComponent(probe) } })));
+    options: { label: 'probe', url: '/probe.html' } })));
   await report('main.hang', await settle(invoke('plugin:webview|create_webview_window', {
     options: { label: 'monitor_9', url: '/hang.html' } })));
 });
@@ -105,6 +106,26 @@ host(async ({ b, invoke, settle, report }) => {
   await report('display.windows', await settle(invoke('plugin:window|get_all_windows')));
   await invoke('plugin:event|emit', { event: 'norvik:ping', payload: { from: b.label } });
   await invoke('plugin:window|close', { label: b.label });
+});
+)JS";
+
+// A window that tries what a page must not: act on the main window, send the host's own
+// notifications, leave the application's origin, open a window. It also takes a drop of files.
+const char* kProbePage = R"JS(
+host(async ({ b, invoke, settle, report, handlers }) => {
+  const dropped = new Promise((res) => handlers.set(9, (e, p) => res(p)));
+  await invoke('plugin:event|listen', { event: 'window:file-drop', target: b.label, handler: 9 });
+  await report('probe.listening', true);
+  await report('probe.drop', await dropped);
+  await report('probe.closeMain', await settle(invoke('plugin:window|close', { label: 'main' })));
+  await report('probe.maximizeMain', await settle(invoke('plugin:window|internal_toggle_maximize', { label: 'main' })));
+  await report('probe.forge', await settle(invoke('plugin:event|emit', { event: 'window:created', payload: { label: 'screen_x' } })));
+  const before = location.href;
+  window.open('https://evil.invalid/');
+  location.href = 'https://evil.invalid/';
+  setTimeout(async () => {
+    await report('probe.stayed', location.href === before);
+  }, 1500);
 });
 )JS";
 
@@ -125,6 +146,20 @@ ShellWindow* findWindow(const QString& label) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* s = qobject_cast<ShellWindow*>(w); s && s->label() == label) return s;
     return nullptr;
+}
+
+// Drags a file onto the probe window and drops it there, as a file manager would.
+void dropFile() {
+    ShellWindow* w = findWindow("probe");
+    if (!w) return;
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/tmp/tabla de pagos.pdf")});
+    QDragEnterEvent enter(QPoint(30, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    QDragMoveEvent move(QPoint(30, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    QDropEvent drop(QPointF(30, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
 }
 
 QJsonValue roundTrip(const QJsonValue& v) {
@@ -161,6 +196,7 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
         const QString path = QUrl(url).path();
         if (path == "/display.html") return PageReply{200, page(kDisplayPage), "text/html"};
         if (path == "/hang.html") return PageReply{200, page(kHangPage), "text/html"};
+        if (path == "/probe.html") return PageReply{200, page(kProbePage), "text/html"};
         return PageReply{200, page(kMainPage), "text/html"};
     };
 
@@ -183,7 +219,7 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
     };
     bool timedOut = false;
     const auto finishWhenDone = [&] {
-        if (reports.count("main.destroyed") && reports.count("probe.close") &&
+        if (reports.count("main.destroyed") && reports.count("probe.stayed") &&
             reports.count("hang.back"))
             QTimer::singleShot(0, [] { QApplication::closeAllWindows(); });
     };
@@ -191,7 +227,8 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
         if (inv.command == "report") {
             reports.emplace(inv.args["name"].toString(), inv.args["value"]);
             inv.responder->resolve(QJsonValue());
-            if (inv.args["name"] == "probe.close") findWindow("probe")->close();
+            if (inv.args["name"] == "probe.stayed") findWindow("probe")->close();
+            if (inv.args["name"] == "probe.listening") QTimer::singleShot(0, [] { dropFile(); });
             if (inv.args["name"] == "hang.back") findWindow("monitor_9")->close();
             finishWhenDone();
             return true;
@@ -257,6 +294,10 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
     EXPECT_EQ(one("main.created"), (QJsonObject{{"label", "screen_x"}}));
     EXPECT_EQ(one("main.ping"), (QJsonObject{{"from", "screen_x"}}));
     EXPECT_EQ(one("main.destroyed"), (QJsonObject{{"label", "screen_x"}}));
+    EXPECT_EQ(one("main.foreign"),
+              refused("argument \"options.url\" of command "
+                      "\"plugin:webview|create_webview_window\": expected a page of the "
+                      "application's own origin"));
     EXPECT_EQ(one("main.probe"), ok(QJsonValue::Null));
     EXPECT_EQ(one("main.hang"), ok(QJsonValue::Null));
 
@@ -272,9 +313,26 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
     EXPECT_TRUE(windows.contains("main") && windows.contains("screen_x"))
         << QJsonDocument(windows).toJson().constData();
 
-    // A page of a foreign origin gets nothing of the permission table, not even its own close.
-    EXPECT_EQ(one("probe.emit"), refused("Command plugin:event|emit not allowed by ACL"));
-    EXPECT_EQ(one("probe.close"), refused("Command plugin:window|close not allowed by ACL"));
+    // A window other than the main window acts only on itself; the host's notifications are
+    // the host's. The forged "window:created" would have reached the main window's listener
+    // ("main.created" above is the real one, once).
+    const auto mayNot = [](const char* command) {
+        return QJsonObject{
+            {"ok", false},
+            {"v", QString("argument \"label\" of command \"%1\": window `probe` may act only on "
+                          "itself")
+                      .arg(command)}};
+    };
+    EXPECT_EQ(one("probe.closeMain"), mayNot("plugin:window|close"));
+    EXPECT_EQ(one("probe.maximizeMain"), mayNot("plugin:window|internal_toggle_maximize"));
+    EXPECT_EQ(one("probe.forge"),
+              refused("argument \"event\" of command \"plugin:event|emit\": `window:created` is "
+                      "sent by the host only"));
+    // Neither a script nor window.open took the page away from the application's origin.
+    EXPECT_EQ(one("probe.stayed"), true);
+    // The dropped file reached the window's listener, in device pixels of the window.
+    EXPECT_EQ(one("probe.drop"), (QJsonObject{{"paths", QJsonArray{"/tmp/tabla de pagos.pdf"}},
+                                              {"position", QJsonObject{{"x", 30}, {"y", 40}}}}));
 }
 
 int main(int argc, char** argv) {
