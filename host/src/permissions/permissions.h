@@ -73,4 +73,16 @@ bool scopeAllows(const PermissionTable& table, const std::vector<const Grant*>& 
 // The error text of a fetch refused by the scope.
 QString scopeRefusal(const QString& url);
 
+// The loopback names that a plain-http API base URL may use: the game server run on the
+// operator's own computer ("localhost", "127.0.0.1"; case-insensitive).
+bool isLoopbackHost(const QString& host);
+
+// Why the pages cannot reach the game server at `apiBaseUrl` under the HTTP scope of a build
+// with `apiDomain` (the table built as start-up builds it: a plain-http base URL names the
+// loopback host): plain http to a host that is not a loopback name, a request (the base URL
+// followed by an endpoint path) that the scope refuses, or a query or fragment that the
+// endpoint paths would land in. Empty when the pages can. The configure step applies the same
+// rule (permissions/cmake/api_base_url.cmake) to the build setting.
+QString apiBaseUrlProblem(const QString& apiBaseUrl, const QString& apiDomain);
+
 }  // namespace vexal::permissions
