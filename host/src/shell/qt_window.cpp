@@ -114,6 +114,19 @@ ShellWindow::ShellWindow(const WindowOptions& spec, QWebEngineProfile* profile,
         watching_ = true;
         if (ok) checkBridge();
     });
+    // Some navigations never ask acceptNavigationRequest (a script's about:blank): a main frame
+    // that shows anything but the application's pages goes back to its last page of them.
+    lastPage_ = spec.url;
+    connect(page, &QWebEnginePage::urlChanged, this, [this, origin](const QUrl& url) {
+        if (url.isEmpty()) return;
+        if (mayNavigate(origin, url, true)) {
+            lastPage_ = url;
+            return;
+        }
+        QTimer::singleShot(0, this, [this] {
+            if (!closed_) this->page()->load(lastPage_);
+        });
+    });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                 onRendererGone(status);

@@ -86,6 +86,7 @@ private:
 
     QString label_;
     QUrl initialUrl_;
+    QUrl lastPage_;  // the last address of the application's origin the page showed
     Bridge* bridge_;
     quint64 generation_ = 0;
     bool closed_ = false;

@@ -148,18 +148,31 @@ ShellWindow* findWindow(const QString& label) {
     return nullptr;
 }
 
-// Drags a file onto the probe window and drops it there, as a file manager would.
-void dropFile() {
+// Drags `mime` onto the probe window and drops it there, as another program would.
+void dragAndDrop(const QMimeData& mime) {
     ShellWindow* w = findWindow("probe");
     if (!w) return;
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile("/tmp/tabla de pagos.pdf")});
-    QDragEnterEvent enter(QPoint(30, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
+    QDragEnterEvent enter(QPoint(30, 40), actions, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &enter);
-    QDragMoveEvent move(QPoint(30, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(QPoint(30, 40), actions, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &move);
-    QDropEvent drop(QPointF(30, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(30, 40), actions, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &drop);
+}
+
+// A link dropped from a browser (it must not replace the page), then a file from a file manager
+// (reported to the page).
+void dropLinkThenFile() {
+    QMimeData link;
+    link.setUrls({QUrl("https://evil.invalid/")});
+    link.setText("https://evil.invalid/");
+    dragAndDrop(link);
+    QTimer::singleShot(500, [] {
+        QMimeData file;
+        file.setUrls({QUrl::fromLocalFile("/tmp/tabla de pagos.pdf")});
+        dragAndDrop(file);
+    });
 }
 
 QJsonValue roundTrip(const QJsonValue& v) {
@@ -228,7 +241,8 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
             reports.emplace(inv.args["name"].toString(), inv.args["value"]);
             inv.responder->resolve(QJsonValue());
             if (inv.args["name"] == "probe.stayed") findWindow("probe")->close();
-            if (inv.args["name"] == "probe.listening") QTimer::singleShot(0, [] { dropFile(); });
+            if (inv.args["name"] == "probe.listening")
+                QTimer::singleShot(0, [] { dropLinkThenFile(); });
             if (inv.args["name"] == "hang.back") findWindow("monitor_9")->close();
             finishWhenDone();
             return true;
