@@ -3,6 +3,7 @@
 #include "platform/process.h"
 #include "shell/navigation_policy.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -237,32 +238,58 @@ void ShellWindow::closeEvent(QCloseEvent* event) {
     emit closed(label_);
 }
 
-void ShellWindow::dragEnterEvent(QDragEnterEvent* event) {
-    fileDrag_ = isFileDrag(event->mimeData());
-    if (!fileDrag_) return QWebEngineView::dragEnterEvent(event);
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+bool ShellWindow::event(QEvent* event) {
+    return takeFileDrag(this, event) || QWebEngineView::event(event);
 }
 
-void ShellWindow::dragMoveEvent(QDragMoveEvent* event) {
-    if (!fileDrag_) return QWebEngineView::dragMoveEvent(event);
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+bool ShellWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (auto* widget = qobject_cast<QWidget*>(watched); widget && takeFileDrag(widget, event))
+        return true;
+    return QWebEngineView::eventFilter(watched, event);
 }
 
-void ShellWindow::dragLeaveEvent(QDragLeaveEvent* event) {
-    if (!std::exchange(fileDrag_, false)) return QWebEngineView::dragLeaveEvent(event);
-    event->accept();
+void ShellWindow::childEvent(QChildEvent* event) {
+    QWebEngineView::childEvent(event);
+    // The widget that draws the page takes the drops aimed at it; the window looks first.
+    if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
 }
 
-void ShellWindow::dropEvent(QDropEvent* event) {
-    if (!std::exchange(fileDrag_, false)) return QWebEngineView::dropEvent(event);
-    const QPointF at = event->position() * devicePixelRatioF();
-    const auto payload =
-        fileDropPayload(event->mimeData()->urls(), QPoint(qRound(at.x()), qRound(at.y())));
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    if (payload && !closed_) emit filesDropped(label_, *payload);
+bool ShellWindow::takeFileDrag(QWidget* receiver, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto* enter = static_cast<QDragEnterEvent*>(event);
+        fileDrag_ = isFileDrag(enter->mimeData());
+        if (!fileDrag_) return false;
+        enter->setDropAction(Qt::CopyAction);
+        enter->accept();
+        return true;
+    }
+    case QEvent::DragMove: {
+        if (!fileDrag_) return false;
+        auto* move = static_cast<QDragMoveEvent*>(event);
+        move->setDropAction(Qt::CopyAction);
+        move->accept();
+        return true;
+    }
+    case QEvent::DragLeave:
+        if (!std::exchange(fileDrag_, false)) return false;
+        event->accept();
+        return true;
+    case QEvent::Drop: {
+        if (!std::exchange(fileDrag_, false)) return false;
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QPointF at =
+            QPointF(receiver->mapTo(this, drop->position().toPoint())) * devicePixelRatioF();
+        const auto payload =
+            fileDropPayload(drop->mimeData()->urls(), QPoint(qRound(at.x()), qRound(at.y())));
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        if (payload && !closed_) emit filesDropped(label_, *payload);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void ShellWindow::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status) {

@@ -71,13 +71,16 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // A drag of files is the window's own (reported on drop); any other drag goes to the page.
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    // A drag of files is the window's own (reported on drop), whether it reaches the window or
+    // the widget inside it that draws the page; any other drag goes to the page.
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void childEvent(QChildEvent* event) override;
 
 private:
+    // Takes the drag events of a drag of files (at `receiver`, this window or a child of it);
+    // false for any other event, which goes on to its receiver.
+    bool takeFileDrag(QWidget* receiver, QEvent* event);
     void onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status);
     void checkBridge();
     void planReload();

@@ -152,13 +152,18 @@ ShellWindow* findWindow(const QString& label) {
 void dragAndDrop(const QMimeData& mime) {
     ShellWindow* w = findWindow("probe");
     if (!w) return;
+    // The desktop delivers a drop to the innermost widget at the point that accepts drops.
+    QWidget* site = w->childAt(30, 40);
+    while (site && site != w && !site->acceptDrops()) site = site->parentWidget();
+    if (!site) site = w;
+    const QPoint at = site->mapFrom(w, QPoint(30, 40));
     const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
-    QDragEnterEvent enter(QPoint(30, 40), actions, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &enter);
-    QDragMoveEvent move(QPoint(30, 40), actions, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &move);
-    QDropEvent drop(QPointF(30, 40), actions, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &drop);
+    QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(site, &enter);
+    QDragMoveEvent move(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(site, &move);
+    QDropEvent drop(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(site, &drop);
 }
 
 // A link dropped from a browser (it must not replace the page), then a file from a file manager
