@@ -1,6 +1,8 @@
 // Calls host commands from inside a page, the way page scripts do, through a WebChannel
 // connection of the test's own. Taking over the page's channel disconnects the page's own
 // scripts from the host, so use it on pages whose own host calls don't matter to the test.
+// `args` given as a string is sent as it is, as the arguments' JSON text (a hostile page's
+// numbers that JSON.stringify cannot write, such as 1e400).
 export async function hostInvoke(page, command, args = {}) {
   return page.evaluate(
     async (command, args) => {
@@ -27,7 +29,7 @@ export async function hostInvoke(page, command, args = {}) {
                 new Promise((r) => {
                   const id = next++;
                   pending.set(id, r);
-                  b.invoke(c, JSON.stringify(a), id);
+                  b.invoke(c, typeof a === 'string' ? a : JSON.stringify(a), id);
                 }),
             });
           });
