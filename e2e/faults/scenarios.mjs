@@ -152,7 +152,7 @@ export const SCENARIOS = [
     fast: true,
     async run(rig) {
       const killed = killRenderers(rig.app);
-      assert.ok(killed >= 3, `${killed} renderers found`);
+      assert.ok(killed >= 1, 'no renderer found');
       const t = Date.now();
       await waitFor(
         async () => {

@@ -56,6 +56,7 @@ ShellWindow::ShellWindow(const WindowOptions& spec, QWebEngineProfile* profile,
                          const config::PageOrigin& origin, InvokeSink sink)
     : label_(spec.label),
       initialUrl_(spec.url),
+      channelScript_(channelScript),
       reloads_(recovery.minReloadIntervalMs),
       hang_(recovery.hangLimitMs) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -301,23 +302,36 @@ void ShellWindow::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus 
 }
 
 void ShellWindow::checkBridge() {
-    // When several renderers die together, Chromium sometimes gives a recovered page a renderer
-    // that never received the scripts inserted for every document: the page then has no way to
-    // the host, and a reload in the same renderer comes up without it again. A document that
-    // loaded without the channel script ends its renderer; the crash recovery reloads the page
-    // in a fresh one (paced like any crash).
+    // When several renderers die together (or one shared renderer dies), Chromium sometimes
+    // starts a recovered document without the scripts inserted for every document, and a reload
+    // in the same renderer comes up without them again. The page then has no way to the host.
+    // A document that loaded without the channel gets it now; the page's transport waits for the
+    // "vexal:channel" event when it started without one. If even that fails, the renderer is
+    // ended and the crash recovery reloads the page in a fresh one.
     const QPointer<ShellWindow> self(this);
     const quint64 generation = generation_;
-    page()->runJavaScript(QStringLiteral("typeof QWebChannel"), QWebEngineScript::MainWorld,
-                          [self, generation](const QVariant& type) {
-                              if (!self || self->closed_ || self->generation_ != generation) return;
-                              if (type.toString() == QLatin1String("function")) return;
-                              qWarning(
-                                  "window %s: page loaded without its host bridge; "
-                                  "restarting its renderer",
-                                  qPrintable(self->label_));
-                              self->endRenderer();
-                          });
+    const auto current = [self, generation] {
+        return self && !self->closed_ && self->generation_ == generation;
+    };
+    page()->runJavaScript(
+        QStringLiteral("typeof QWebChannel"), QWebEngineScript::MainWorld,
+        [self, current](const QVariant& type) {
+            if (!current() || type.toString() == QLatin1String("function")) return;
+            qWarning("window %s: page loaded without its host bridge; giving it the channel now",
+                     qPrintable(self->label_));
+            self->page()->runJavaScript(
+                self->channelScript_ +
+                    QStringLiteral("\n;window.dispatchEvent(new Event('vexal:channel'));"
+                                   "typeof QWebChannel"),
+                QWebEngineScript::MainWorld, [self, current](const QVariant& after) {
+                    if (!current() || after.toString() == QLatin1String("function")) return;
+                    qWarning(
+                        "window %s: no host bridge after giving the channel; restarting "
+                        "its renderer",
+                        qPrintable(self->label_));
+                    self->endRenderer();
+                });
+        });
 }
 
 void ShellWindow::planReload() {

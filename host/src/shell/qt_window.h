@@ -90,6 +90,7 @@ private:
     QString label_;
     QUrl initialUrl_;
     QUrl lastPage_;  // the last address of the application's origin the page showed
+    QString channelScript_;
     Bridge* bridge_;
     quint64 generation_ = 0;
     bool closed_ = false;

@@ -39,6 +39,41 @@ function parse(text: string): unknown {
   }
 }
 
+// How long a page that started without the channel waits for the host to hand it over.
+const CHANNEL_WAIT_MS = 15000;
+
+type Channel = { W: NonNullable<Window['QWebChannel']>; t: unknown };
+
+function channelNow(): Channel | null {
+  const W = window.QWebChannel;
+  const t = window.qt?.webChannelTransport;
+  return W && t ? { W, t } : null;
+}
+
+/**
+ * The channel the host inserts before the page's own scripts. A renderer recovered after a crash
+ * sometimes starts the document without it; the host then gives it once the page has loaded and
+ * says so with the "vexal:channel" event.
+ */
+function channelArrives(waitMs: number): Promise<Channel> {
+  const now = channelNow();
+  if (now) return Promise.resolve(now);
+  return new Promise((resolve, reject) => {
+    const done = () => {
+      const c = channelNow();
+      if (!c) return;
+      clearTimeout(timer);
+      window.removeEventListener('vexal:channel', done);
+      resolve(c);
+    };
+    const timer = setTimeout(() => {
+      window.removeEventListener('vexal:channel', done);
+      reject(new Error('host bridge unavailable'));
+    }, waitMs);
+    window.addEventListener('vexal:channel', done);
+  });
+}
+
 /** Transport over the Qt WebChannel bridge that the host injects into every page. */
 export class QtTransport implements Transport {
   label = '';
@@ -47,32 +82,29 @@ export class QtTransport implements Transport {
   private pending = new Map<number, { resolve: (v: unknown) => void; reject: (e: unknown) => void }>();
   private listeners: Array<(handlerId: number, event: string, payload: unknown) => void> = [];
 
-  constructor() {
-    this.bridge = new Promise<QtBridge>((resolve, reject) => {
-      const W = window.QWebChannel;
-      const t = window.qt?.webChannelTransport;
-      if (!W || !t) {
-        reject(new Error('host bridge unavailable'));
-        return;
-      }
-      new W(t, (channel) => {
-        const b = channel.objects.bridge as QtBridge;
-        this.label = b.label;
-        b.response.connect((id, ok, valueJson) => {
-          const p = this.pending.get(id);
-          if (!p) return;
-          this.pending.delete(id);
-          const value = parse(valueJson);
-          if (ok) p.resolve(value);
-          else p.reject(value);
-        });
-        b.event.connect((handlerId, event, payloadJson) => {
-          const payload = parse(payloadJson);
-          for (const l of this.listeners) l(handlerId, event, payload);
-        });
-        resolve(b);
-      });
-    });
+  constructor(waitMs = CHANNEL_WAIT_MS) {
+    this.bridge = channelArrives(waitMs).then(
+      ({ W, t }) =>
+        new Promise<QtBridge>((resolve) => {
+          new W(t, (channel) => {
+            const b = channel.objects.bridge as QtBridge;
+            this.label = b.label;
+            b.response.connect((id, ok, valueJson) => {
+              const p = this.pending.get(id);
+              if (!p) return;
+              this.pending.delete(id);
+              const value = parse(valueJson);
+              if (ok) p.resolve(value);
+              else p.reject(value);
+            });
+            b.event.connect((handlerId, event, payloadJson) => {
+              const payload = parse(payloadJson);
+              for (const l of this.listeners) l(handlerId, event, payload);
+            });
+            resolve(b);
+          });
+        }),
+    );
     // Avoid an unhandled rejection when a page never calls the host.
     this.bridge.catch(() => undefined);
   }

@@ -1,0 +1,57 @@
+import { describe, it, expect, afterEach, vi } from 'vitest';
+import { QtTransport } from './transport';
+
+// A stand-in for qwebchannel.js: one "bridge" object that answers every invoke with its command.
+function installChannel() {
+  let respond: (id: number, ok: boolean, v: string) => void = () => undefined;
+  window.qt = { webChannelTransport: {} };
+  window.QWebChannel = class {
+    constructor(_t: unknown, ready: (c: { objects: Record<string, unknown> }) => void) {
+      ready({
+        objects: {
+          bridge: {
+            label: 'screen_1',
+            invoke: (command: string, _args: string, id: number) =>
+              setTimeout(() => respond(id, true, JSON.stringify(command))),
+            response: { connect: (cb: typeof respond) => (respond = cb) },
+            event: { connect: () => undefined },
+          },
+        },
+      });
+    }
+  } as unknown as Window['QWebChannel'];
+}
+
+afterEach(() => {
+  delete window.QWebChannel;
+  delete window.qt;
+  vi.useRealTimers();
+});
+
+describe('the page waits for a channel the host hands over late', () => {
+  it.each([
+    ['present from the start', 'before'],
+    ['handed over after the page loaded', 'after'],
+  ])('answers invocations when the channel is %s', async (_name, when) => {
+    if (when === 'before') installChannel();
+    const t = new QtTransport(1000);
+    const answer = t.invoke('greet', {});
+    if (when === 'after') {
+      installChannel();
+      window.dispatchEvent(new Event('vexal:channel'));
+    }
+    await expect(answer).resolves.toBe('greet');
+    expect(t.label).toBe('screen_1');
+  });
+
+  it('gives up with "host bridge unavailable" when no channel comes', async () => {
+    vi.useFakeTimers();
+    const t = new QtTransport(1000);
+    const answer = t.invoke('greet', {});
+    const seen = expect(answer).rejects.toThrow('host bridge unavailable');
+    // An event without a channel does not count.
+    window.dispatchEvent(new Event('vexal:channel'));
+    await vi.advanceTimersByTimeAsync(1000);
+    await seen;
+  });
+});
