@@ -9,7 +9,8 @@
 // of the app: its live figures and countdown seconds are measured in the same run and printed
 // beside this one's in a before | after table), BENCH_SECONDS_BEFORE (the same for the
 // countdown seconds only), BENCH_PARTS (which parts to run, comma-separated, of
-// startup,live,seconds,serve,sizes,scale; all by default; scale: bench/measure/scale.mjs).
+// startup,live,seconds,serve,sizes,scale,restore; all by default; scale: bench/measure/scale.mjs;
+// restore: bench/measure/restore.mjs).
 import { resolve } from 'node:path';
 import { ROOT, APP, BIN } from '../e2e/harness/paths.mjs';
 import { measureStartup } from './measure/startup.mjs';
@@ -19,6 +20,7 @@ import { measureServe } from './measure/serve.mjs';
 import { measureSeconds } from './measure/seconds.mjs';
 import { brotliSizes, sumSizes } from './measure/sizes.mjs';
 import { benchScale } from './measure/scale.mjs';
+import { benchRestore } from './measure/restore.mjs';
 import { median, fmt, mib } from './lib/stats.mjs';
 import { table } from './lib/table.mjs';
 import { beforeAfterRows } from './lib/compare.mjs';
@@ -31,7 +33,9 @@ const serveBin = env.BENCH_SERVE ?? resolve(BIN, 'vexal-bench-serve');
 const appBin = env.BENCH_APP || undefined;
 const beforeBin = env.BENCH_BEFORE || undefined;
 const secondsBeforeBin = beforeBin ?? (env.BENCH_SECONDS_BEFORE || undefined);
-const parts = new Set((env.BENCH_PARTS || 'startup,live,seconds,serve,sizes,scale').split(',').map((p) => p.trim()));
+const parts = new Set(
+  (env.BENCH_PARTS || 'startup,live,seconds,serve,sizes,scale,restore').split(',').map((p) => p.trim()),
+);
 const log = (s) => console.log(s);
 const t0 = Date.now();
 const rows = [];
@@ -158,6 +162,11 @@ if (parts.has('sizes')) {
 }
 
 if (parts.has('scale')) rows.push(...(await benchScale({ bin: appBin, log })));
+
+if (parts.has('restore')) {
+  log('== restore after a power cut (SIGKILL with two displays running)');
+  rows.push(...(await benchRestore({ bin: appBin, log })));
+}
 
 log('');
 log(table(rows, ['figure', 'value', 'distribution / detail']));

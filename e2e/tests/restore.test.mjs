@@ -9,13 +9,14 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startApp, screenshotDesktop, sleep, waitFor } from '../harness/app.mjs';
+import { displayRecord, displaysCounting, powerCut as cut } from '../harness/restore.mjs';
 import { startGameServer } from '../harness/server.mjs';
 import { startSntp } from '../harness/sntp.mjs';
 import { waitForScreenManager, waitForLogin, livePages, xWindowsCovering, netWmState } from '../harness/console.mjs';
-import { signInThroughForm, startDisplay, displaysByMonitor, countdownOf } from '../harness/round.mjs';
+import { signInThroughForm, startDisplay, displaysByMonitor } from '../harness/round.mjs';
 import { DISPLAY_URL, MONITORS } from '../harness/display.mjs';
 import { readSettings, waitForSettings } from '../harness/store.mjs';
-import { windowView, covers, switchOffRight, switchOnRight, rightIsOn } from '../harness/monitors.mjs';
+import { switchOffRight, switchOnRight, rightIsOn } from '../harness/monitors.mjs';
 
 const dataDir = mkdtempSync(join(tmpdir(), 'vexal-gs-restore-'));
 const GS = { roundSeconds: 240, dataDir, extraArgs: ['--jackpot-chance', '0', '--quiet'] };
@@ -27,9 +28,6 @@ let app;
 let main;
 const figures = [];
 
-/** The record the console keeps of what runs where: one entry per monitor. */
-const recordOf = (s) => (Array.isArray(s.displays) ? s.displays.map((d) => `${d.monitor}:${d.game}`).sort() : []);
-
 /** The draw put far enough away that no display waits out a draw while the test looks. */
 async function drawFarAway() {
   await server.control('draw-in', { seconds: 200 });
@@ -40,54 +38,16 @@ async function twoDisplaysRunning() {
   await startDisplay(main, 1);
   await startDisplay(main, 2);
   await displaysByMonitor(app, 2);
-  const s = await waitForSettings(app.dirs, (x) => recordOf(x).length === 2, 'both displays recorded');
-  return recordOf(s);
+  const s = await waitForSettings(app.dirs, (x) => displayRecord(x).length === 2, 'both displays recorded');
+  return displayRecord(s);
 }
 
-/**
- * SIGKILL, then (after `meanwhile`) a start on the same user folders; resolves once the
- * DevTools port answers.
- */
-async function powerCut(meanwhile = () => undefined) {
-  await app.kill();
-  // The killed process's windows go with its X connection; let the window manager see it.
-  await waitFor(
-    async () => xWindowsCovering({ x: 0, y: 0, w: MONITORS[0].width, h: MONITORS[0].height }).length === 0,
-    {
-      timeoutMs: 10_000,
-      what: 'the killed displays gone from the desktop',
-    },
-  );
-  await meanwhile();
-  app = await startApp({ dirs: app.dirs });
-  main = await app.main();
+/** A power cut: the app killed and started again (after `meanwhile`). */
+async function powerCut(meanwhile) {
+  ({ app, main } = await cut(app, meanwhile));
 }
 
-/**
- * Waits until a display covers each of `monitors` full screen and its countdown has ticked to
- * something other than "00:00"; resolves with the wall-clock time at which the last one was
- * first seen counting.
- */
-async function bothCounting(timeoutMs, monitors = MONITORS) {
-  const first = new Map(); // monitor index -> first countdown seen
-  const since = new Map(); // monitor index -> when it was seen counting
-  await waitFor(
-    async () => {
-      for (const page of await livePages(app.browser, DISPLAY_URL)) {
-        const v = await windowView(page).catch(() => null);
-        const i = v ? monitors.findIndex((m) => covers(v, m)) : -1;
-        if (i < 0 || since.has(i)) continue;
-        const c = await countdownOf(page).catch(() => '');
-        if (!/^\d\d:\d\d$/.test(c)) continue;
-        if (!first.has(i)) first.set(i, c);
-        else if (c !== first.get(i) && c !== '00:00') since.set(i, Date.now());
-      }
-      return since.size === monitors.length;
-    },
-    { timeoutMs, intervalMs: 200, what: 'a display counting on each monitor' },
-  );
-  return Math.max(...since.values());
-}
+const bothCounting = (timeoutMs, monitors = MONITORS) => displaysCounting(app, { timeoutMs, monitors });
 
 /** Each monitor is covered by a visible window in the window manager's full-screen state. */
 function assertFullScreenOnEach() {
@@ -153,7 +113,7 @@ test('the game server down during the restart: the console waits, and the displa
   );
   await sleep(8000);
   assert.equal((await livePages(app.browser, DISPLAY_URL)).length, 0, 'no display while the server is down');
-  assert.deepEqual(recordOf(readSettings(app.dirs)), ['DUMMY0:VUZA4ZUV', 'RIGHT:VUZA4ZUV'], 'the record is kept');
+  assert.deepEqual(displayRecord(readSettings(app.dirs)), ['DUMMY0:VUZA4ZUV', 'RIGHT:VUZA4ZUV'], 'the record is kept');
 
   server = await startGameServer(GS);
   const up = Date.now();
@@ -184,7 +144,11 @@ test('a monitor gone at the restart: the display of the other comes back and the
     await bothCounting(WITHIN_MS, [MONITORS[0]]);
     assert.equal((await livePages(app.browser, DISPLAY_URL)).length, 1);
     // The record now holds what runs.
-    await waitForSettings(app.dirs, (x) => recordOf(x).join() === 'DUMMY0:VUZA4ZUV', 'the record of the one display');
+    await waitForSettings(
+      app.dirs,
+      (x) => displayRecord(x).join() === 'DUMMY0:VUZA4ZUV',
+      'the record of the one display',
+    );
   } finally {
     switchOnRight();
   }
