@@ -4,7 +4,8 @@ import { createQueryData } from '../data/createQueryData';
 import type { Game } from '../data/models';
 import { drawGateOf } from '../data/queryClient';
 import { displayKeys } from '../data/queryKeys';
-import { RoundClock, type ClockEvent } from './roundClock';
+import { setLeadingClock } from '../report/leadingClock';
+import { RoundClock, type ClockEvent, type ClockState } from './roundClock';
 import { INITIAL_TIMER } from './tick';
 
 export interface RoundClockView {
@@ -21,7 +22,16 @@ export function createRoundClock(sync = false, onEvent?: (e: ClockEvent) => void
   const offset = createQueryData<number>(displayKeys.offset(), 0);
   const [timer, setTimer] = createSignal(INITIAL_TIMER);
   const gate = sync ? drawGateOf(client) : undefined;
-  const clock = new RoundClock({ sync, client, offset, onTimer: setTimer, gate, onEvent });
+  const [state, setState] = createSignal<ClockState>('waiting');
+  const events = (e: ClockEvent) => {
+    if (e.type === 'state') setState(e.state);
+    onEvent?.(e);
+  };
+  const clock = new RoundClock({ sync, client, offset, onTimer: setTimer, gate, onEvent: events });
+  if (sync) {
+    setLeadingClock(client, { state, timer });
+    onCleanup(() => setLeadingClock(client, null));
+  }
   createEffect(() => {
     const game = pending();
     if (game) clock.receivePending(game);

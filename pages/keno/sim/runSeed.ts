@@ -3,11 +3,17 @@
 import { vi } from 'vitest';
 import { focusManager, onlineManager } from '@tanstack/solid-query';
 import { installFakeHost } from '@shared/host/fake';
+import { createSignal } from 'solid-js';
 import { createDisplayQueryClient } from '../data/queryClient';
+import { displayServices } from '../data/services';
+import { afterAnswer, NO_REQUESTS } from '../report/stateReport';
+import { reportDisplayState } from '../report/stateReporter';
+import { watchedServices } from '../report/watchedServices';
 import { GameServerModel } from './gameServerModel';
 import { Checker } from './invariants';
 import { mountProbe } from './pageProbe';
 import { Random } from './random';
+import { ReportChecker } from './reportInvariants';
 import { disturbedUntil, makeSchedule, type Disturbance } from './schedule';
 
 export interface SeedResult {
@@ -41,7 +47,18 @@ export async function runSeed(seed: number): Promise<SeedResult> {
   host.store('settings.bin').set('access_token', 'sim-token');
   const server = new GameServerModel(rng, roundMs, trueNow, log);
   server.start();
-  host.http = (req) => server.handle(req);
+  const reports = new ReportChecker({ now: () => since(), log: (l) => log(l), secret: 'sim-token' });
+  host.http = (req) =>
+    server.handle(req).then(
+      (res) => {
+        reports.answered(res.status ?? 200);
+        return res;
+      },
+      (e) => {
+        reports.answered(null);
+        throw e;
+      },
+    );
   let sntpDown = false;
   let sntpSlowFail = false;
   host.commands.set('get_time_offset', () => {
@@ -91,7 +108,10 @@ export async function runSeed(seed: number): Promise<SeedResult> {
 
   onlineManager.setOnline(true);
   focusManager.setFocused(undefined);
-  const client = createDisplayQueryClient();
+  const [health, setHealth] = createSignal(NO_REQUESTS);
+  const client = createDisplayQueryClient(
+    watchedServices(displayServices, (ok) => setHealth((h) => afterAnswer(h, ok, Date.now()))),
+  );
   client.mount();
   const timers: Array<ReturnType<typeof setTimeout>> = [];
   for (const d of disturbances) {
@@ -162,17 +182,22 @@ export async function runSeed(seed: number): Promise<SeedResult> {
 
   const probe = mountProbe(client, checker);
   checker.probe = probe;
+  // eslint-disable-next-line solid/reactivity -- the accessor is handed on and read in the reporter's effect
+  const stopReports = reportDisplayState(client, health, (r) => reports.report(r));
   try {
     while (since() < end) {
       await vi.advanceTimersByTimeAsync(STEP_MS);
       checker.step();
+      reports.step();
     }
     checker.finish();
+    reports.finish();
   } catch (e) {
     checker.violations.push(
       `${(since() / 1000).toFixed(3)} CRASH ${e instanceof Error ? (e.stack ?? e.message) : String(e)}`,
     );
   } finally {
+    stopReports();
     probe.dispose();
     timers.forEach(clearTimeout);
     server.stop();
@@ -183,5 +208,11 @@ export async function runSeed(seed: number): Promise<SeedResult> {
     vi.clearAllTimers();
     vi.useRealTimers();
   }
-  return { seed, violations: checker.violations, trace, simulated: end, disturbances };
+  return {
+    seed,
+    violations: [...checker.violations, ...reports.violations],
+    trace,
+    simulated: end,
+    disturbances,
+  };
 }
