@@ -1,16 +1,24 @@
-// The shell's commands that arrange a window and change its settings ("window" family), kept
-// apart from the questions and the event commands in qt_shell_commands.cpp.
+// The shell's commands that arrange a window, change its settings and take a small picture of
+// its content ("window" family), kept apart from the questions and the event commands in
+// qt_shell_commands.cpp.
 #include "contract/args.h"
 #include "shell/dimension_arg.h"
+#include "shell/preview_picture.h"
 #include "shell/qt_command_kit.h"
 #include "shell/qt_shell.h"
 #include "shell/qt_window.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCursor>
+#include <QImage>
 #include <QPalette>
+#include <QPixmap>
 #include <QScreen>
 #include <QStyleHints>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vexal::shell {
 
@@ -82,6 +90,30 @@ QString themeOf(const ShellWindow& w) {
     }
 #endif
     return w.palette().color(QPalette::Window).lightness() < 128 ? u"dark"_s : u"light"_s;
+}
+
+// On screen: shown, not minimized, not parked for a missing monitor.
+bool onScreen(const ShellWindow* w) {
+    return w && w->isVisible() && !w->isMinimized() && !w->isParked();
+}
+
+// A picture of the window's own content (its web view, never the desktop around it), scaled
+// down to `width` pixels, as a data: URL; null when the window has nothing to show.
+QJsonValue previewOf(ShellWindow& w, int width) {
+    const QPixmap shot = w.grab();
+    const QSize size = previewSize(shot.size(), width);
+    if (size.isEmpty()) return QJsonValue();
+    const QImage small =
+        shot.toImage().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    if (small.save(&out, "JPEG", 75)) return pictureDataUrl(u"image/jpeg"_s, bytes);
+    // A build without the JPEG writer still gives a picture.
+    bytes.clear();
+    out.seek(0);
+    if (small.save(&out, "PNG")) return pictureDataUrl(u"image/png"_s, bytes);
+    return QJsonValue();
 }
 
 }  // namespace
@@ -186,6 +218,26 @@ std::vector<QtShell::Command> QtShell::windowCommands() {
          })},
         {window, u"set_ignore_cursor_events"_s, settingBool([](ShellWindow& w, bool on) {
              w.setWindowTypeFlag(Qt::WindowTransparentForInput, on);
+         })},
+
+        // ---- pictures ----
+        // A small picture of the window "label" for the console's screen panel: a data: URL,
+        // or null while the window shows nothing or the asking window is not on screen (no one
+        // would see the picture).
+        {window, u"capture_preview"_s,
+         onWindow([](QtShell& s, ShellWindow& w, const Invocation& inv) {
+             const auto width = numberArg(inv.args, "width"_L1);
+             if (!width || !std::isfinite(*width)) {
+                 inv.responder->reject(
+                     argumentError(inv.command, "width"_L1, u"expected a number"_s));
+                 return;
+             }
+             if (!onScreen(s.window(inv.windowLabel)) || !onScreen(&w)) {
+                 inv.responder->resolve(QJsonValue());
+                 return;
+             }
+             const double wanted = std::clamp(*width, 0.0, double(kPreviewMaxWidth));
+             inv.responder->resolve(previewOf(w, int(wanted)));
          })},
     };
 }

@@ -78,6 +78,7 @@ TEST_F(Acl, EveryCallThePagesMakeIsAllowedWithItsGrants) {
         {kMain, "plugin:window|start_dragging", {kMainGrant}},
         {kMain, "plugin:window|set_fullscreen", {kMainGrant}},
         {kMain, "plugin:updater|check", {kMainGrant}},
+        {kMain, "plugin:window|capture_preview", {kMainGrant}},
         // The display page in a display window.
         {kDisplay, "plugin:store|load", {kAll}},
         {kDisplay, "plugin:store|get", {kAll}},
@@ -123,6 +124,8 @@ TEST_F(Acl, OtherWindowsCannotOpenMoveOrReconfigureWindows) {
         "plugin:webview|print",
         "plugin:updater|check",
         "plugin:updater|install",
+        // A display may not look at the other TVs (or at the console).
+        "plugin:window|capture_preview",
     };
     for (const QString& window : {kDisplay, kIdentify, QString("Main"), QString("MAIN"),
                                   QString("main_2"), QString(""), QString("xmain")}) {

@@ -52,6 +52,7 @@ TEST(PermissionTable, GrantsEachFamilyRowToTheRightWindows) {
         {"plugin:window|start_dragging", kMainOnly},
         {"plugin:window|set_title", kMainOnly},
         {"plugin:window|set_cursor_visible", kMainOnly},
+        {"plugin:window|capture_preview", kMainOnly},
         {"plugin:updater|check", kMainOnly},
         {"plugin:updater|download_and_install", kMainOnly},
     };
