@@ -1,11 +1,14 @@
 import { describe, it, expect, beforeEach, afterEach } from 'vitest';
 import { cleanup, fireEvent, screen } from '@solidjs/testing-library';
-import { emit } from '@shared/host';
+import { createSignal } from 'solid-js';
+import { emit, emitTo } from '@shared/host';
+import { DISPLAY_STATE_EVENT } from '@shared/displayState';
 import { installFakeHost, type FakeHost } from '@shared/host/fake';
 import { ScreenPanel } from './ScreenPanel';
 import { consoleContexts, renderInConsole, type ConsoleContexts } from './testing/renderInConsole';
 import { monitor, settle } from './testing/hostHelpers';
 import { pickGame, selectTrigger } from './testing/pickGame';
+import { CAPTURE_COMMAND } from './displayPicture';
 
 // The first opening of the select is slow in jsdom on a busy machine.
 const UI_TIMEOUT = 20_000;
@@ -125,5 +128,72 @@ describe('ScreenPanel', { timeout: UI_TIMEOUT }, () => {
     await settle();
     expect(ctx.session.isAuthenticated).toBe(false);
     expect(await ctx.store.get('access_token')).toBeUndefined();
+  });
+});
+
+describe('ScreenPanel while projecting', { timeout: UI_TIMEOUT }, () => {
+  const PICTURE = 'data:image/jpeg;base64,/9j/AAAA';
+  const captures = () => host.calls.filter((c) => c.command === CAPTURE_COMMAND);
+  const stateLine = () => document.querySelector('[data-testid="display-state"]');
+  const live = () => document.querySelector('img[data-live]');
+
+  it("shows the display's own state line and, while the panel is on screen, a live picture of it", async () => {
+    host.commands.set(CAPTURE_COMMAND, () => PICTURE);
+    const [visible, setVisible] = createSignal(false);
+    renderInConsole(() => <ScreenPanel monitor={monitor('RIGHT', 1920)} number={2} visible={visible()} />, ctx);
+    await pick('VUZA4ZUV');
+    fireEvent.click(screen.getByTitle('reset'));
+    await settle();
+    const [label] = screenWindows();
+    expect(stateLine()).toHaveTextContent('Esperando a la pantalla');
+
+    await emitTo(label, DISPLAY_STATE_EVENT, {
+      clock: 'counting',
+      round: '128',
+      secondsToDraw: 134,
+      lastGoodAt: null,
+      failing: false,
+    });
+    await settle();
+    expect(stateLine()).toHaveTextContent('Ronda 128 · sorteo en 02:1');
+    expect(stateLine()).toHaveAttribute('data-health', 'ok');
+
+    // A hidden panel takes no pictures and keeps the game's image.
+    expect(captures()).toEqual([]);
+    expect(screen.getByAltText('preview game')).toHaveAttribute('src', '/images/keno_variant_one.png');
+
+    setVisible(true);
+    await settle();
+    expect(captures().map((c) => c.args.label)).toEqual([label]);
+    expect(captures()[0].window).toBe('main');
+    expect(live()).toHaveAttribute('src', PICTURE);
+
+    await emitTo(label, DISPLAY_STATE_EVENT, {
+      clock: 'no-data',
+      round: '',
+      secondsToDraw: null,
+      lastGoodAt: null,
+      failing: true,
+    });
+    await settle();
+    expect(stateLine()).toHaveTextContent('Sin conexión con el servidor');
+    expect(stateLine()).toHaveAttribute('data-health', 'bad');
+
+    fireEvent.click(screen.getByTitle('delete'));
+    await settle();
+    expect(stateLine()).toBeNull();
+    expect(live()).toBeNull();
+    expect(screen.getByTitle('turn off')).toBeInTheDocument();
+  });
+
+  it('keeps the static image when the host has no picture to give', async () => {
+    host.failures.set(CAPTURE_COMMAND, 'window `screen_x` not found');
+    renderPanel();
+    await pick('VUZA4ZUV');
+    fireEvent.click(screen.getByTitle('reset'));
+    await settle();
+    expect(captures().length).toBe(1);
+    expect(live()).toBeNull();
+    expect(screen.getByAltText('preview game')).toHaveAttribute('src', '/images/keno_variant_one.png');
   });
 });

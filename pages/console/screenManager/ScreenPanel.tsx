@@ -4,6 +4,9 @@ import { useSession } from '../session';
 import { useWindowRegistry } from '../windowRegistry';
 import { useDisplayRestore } from './displayRestore';
 import { createPanelState } from './panelState';
+import { createDisplayPicture, createPageShown } from './displayPicture';
+import { createDisplayWatch } from './displayWatch';
+import type { Health } from './displayLine';
 import { GameSelect } from './GameSelect';
 import { MonitorIcon, PlayCircleIcon, ReloadIcon, TrashIcon } from './icons';
 
@@ -20,6 +23,14 @@ export interface ScreenPanelProps {
 }
 
 const BUTTON = 'flex flex-1 items-center justify-center bg-[#FDE047] p-1 text-[#713F12]';
+
+/** The state line's colour by the display's health. */
+const HEALTH_COLOUR: Record<Health, string> = {
+  ok: 'text-[#4ADE80]',
+  warn: 'text-[#FACC15]',
+  bad: 'text-[#F87171]',
+  unknown: 'text-[#9CA3AF]',
+};
 
 /** One monitor's panel: choose a game, then start, reload or stop its display window. */
 export function ScreenPanel(props: ScreenPanelProps) {
@@ -38,6 +49,15 @@ export function ScreenPanel(props: ScreenPanelProps) {
   const restore = useDisplayRestore();
   // eslint-disable-next-line solid/reactivity -- the monitor's name is fixed for the panel's life
   if (restore) onCleanup(restore.register(props.monitor.name, (game) => panel.startGame(game)));
+  const label = () => panel.current()?.label ?? null;
+  const line = createDisplayWatch(label);
+  const pageShown = createPageShown();
+  let previewBox!: HTMLDivElement;
+  const picture = createDisplayPicture({
+    label,
+    seen: () => props.visible && pageShown(),
+    width: () => previewBox.clientWidth * (window.devicePixelRatio || 1),
+  });
 
   return (
     <section
@@ -49,11 +69,30 @@ export function ScreenPanel(props: ScreenPanelProps) {
         {`pantalla ${props.number}${panel.projecting() ? ' (proyectando)' : ''}`}
       </header>
       <div class="flex min-h-0 w-full flex-1 flex-col gap-2">
-        <div class="flex h-1/2 w-full items-center justify-center overflow-hidden bg-black">
-          <Show when={panel.chosen().image} fallback={<MonitorIcon title="turn off" class="h-24 w-24" />}>
-            {(image) => <img src={image()} alt="preview game" class="h-full w-full object-fill" />}
+        <div ref={previewBox} class="flex h-1/2 w-full items-center justify-center overflow-hidden bg-black">
+          <Show
+            when={panel.projecting() && picture()}
+            fallback={
+              <Show when={panel.chosen().image} fallback={<MonitorIcon title="turn off" class="h-24 w-24" />}>
+                {(image) => <img src={image()} alt="preview game" class="h-full w-full object-fill" />}
+              </Show>
+            }
+          >
+            {(live) => <img src={live()} alt="preview game" data-live="" class="h-full w-full object-fill" />}
           </Show>
         </div>
+        <Show when={line()}>
+          {(l) => (
+            <p
+              data-testid="display-state"
+              data-health={l().health}
+              class={`flex items-center justify-center gap-2 px-2 text-center text-sm font-semibold ${HEALTH_COLOUR[l().health]}`}
+            >
+              <span class="h-2 w-2 shrink-0 rounded-full bg-current" aria-hidden="true" />
+              {l().text}
+            </p>
+          )}
+        </Show>
         <div class="mx-auto flex w-4/5 flex-col items-center gap-1">
           <GameSelect value={panel.chosen().name} onChange={panel.choose} />
         </div>
@@ -70,7 +109,7 @@ export function ScreenPanel(props: ScreenPanelProps) {
           <button
             type="button"
             title="play"
-            class={`${BUTTON} rounded-l-full`}
+            class={`${BUTTON} rounded-l-full ${line()?.notAnswering ? 'animate-pulse ring-4 ring-inset ring-[#F87171]' : ''}`}
             onClick={() => panel.reload().catch(() => undefined)}
           >
             <ReloadIcon class="h-8 w-8" />
