@@ -9,8 +9,9 @@
 // of the app: its live figures and countdown seconds are measured in the same run and printed
 // beside this one's in a before | after table), BENCH_SECONDS_BEFORE (the same for the
 // countdown seconds only), BENCH_PARTS (which parts to run, comma-separated, of
-// startup,live,seconds,serve,sizes,scale,restore; all by default; scale: bench/measure/scale.mjs;
-// restore: bench/measure/restore.mjs).
+// startup,live,seconds,serve,sizes,scale,restore,capture; all by default; scale:
+// bench/measure/scale.mjs; restore: bench/measure/restore.mjs; capture: the screen panels'
+// live pictures, bench/measure/capture.mjs).
 import { resolve } from 'node:path';
 import { ROOT, APP, BIN } from '../e2e/harness/paths.mjs';
 import { measureStartup } from './measure/startup.mjs';
@@ -21,6 +22,7 @@ import { measureSeconds } from './measure/seconds.mjs';
 import { brotliSizes, sumSizes } from './measure/sizes.mjs';
 import { benchScale } from './measure/scale.mjs';
 import { benchRestore } from './measure/restore.mjs';
+import { measureCapture } from './measure/capture.mjs';
 import { median, fmt, mib } from './lib/stats.mjs';
 import { table } from './lib/table.mjs';
 import { beforeAfterRows } from './lib/compare.mjs';
@@ -34,7 +36,7 @@ const appBin = env.BENCH_APP || undefined;
 const beforeBin = env.BENCH_BEFORE || undefined;
 const secondsBeforeBin = beforeBin ?? (env.BENCH_SECONDS_BEFORE || undefined);
 const parts = new Set(
-  (env.BENCH_PARTS || 'startup,live,seconds,serve,sizes,scale,restore').split(',').map((p) => p.trim()),
+  (env.BENCH_PARTS || 'startup,live,seconds,serve,sizes,scale,restore,capture').split(',').map((p) => p.trim()),
 );
 const log = (s) => console.log(s);
 const t0 = Date.now();
@@ -166,6 +168,16 @@ if (parts.has('scale')) rows.push(...(await benchScale({ bin: appBin, log })));
 if (parts.has('restore')) {
   log('== restore after a power cut (SIGKILL with two displays running)');
   rows.push(...(await benchRestore({ bin: appBin, log })));
+}
+
+if (parts.has('capture')) {
+  log("== screen panels' live pictures (capture_preview on two displays, from the console's window)");
+  const cap = await measureCapture({ bin: appBin, log });
+  rows.push([
+    'live picture, CPU per display at one every 5 s',
+    `${fmt(cap.pct, 2)} %`,
+    `capture ${fmt(cap.hostMs, 1)} ms CPU (bursts: ${cap.hostAll.map((x) => fmt(x, 1)).join(' / ')}), decode ${fmt(cap.decodeMs, 2)} ms`,
+  ]);
 }
 
 log('');
