@@ -67,17 +67,24 @@ export async function measureCapture({ bin, rounds = 5, perBurst = 20, log = () 
       );
     }
 
-    // The console decodes each picture it shows.
+    // The console decodes and shows each picture: its CPU the same way, burst against quiet.
     const url = first.value;
-    const decodeMs = await main.evaluate(async (src) => {
-      const t0 = performance.now();
-      for (let i = 0; i < 50; i++) {
-        const img = new Image();
-        img.src = `${src}#${i}`;
-        await img.decode();
-      }
-      return (performance.now() - t0) / 50;
-    }, url);
+    const decodes = 50;
+    const decode = await cpuOf(hostPid, () =>
+      main.evaluate(
+        async (src, n) => {
+          for (let i = 0; i < n; i++) {
+            const img = new Image();
+            img.src = `${src}#${i}`;
+            await img.decode();
+          }
+        },
+        url,
+        decodes,
+      ),
+    );
+    const decodeQuiet = await cpuOf(hostPid, () => sleep(decode.wallMs));
+    const decodeMs = Math.max(0, (decode.cpuMs - (decodeQuiet.cpuMs * decode.wallMs) / decodeQuiet.wallMs) / decodes);
 
     const hostMs = median(perCapture);
     const pct = ((hostMs + decodeMs) / PICTURE_EVERY_MS) * 100;

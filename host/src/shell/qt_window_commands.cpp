@@ -12,8 +12,8 @@
 #include <QBuffer>
 #include <QCursor>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
-#include <QPixmap>
 #include <QScreen>
 #include <QStyleHints>
 
@@ -98,13 +98,20 @@ bool onScreen(const ShellWindow* w) {
 }
 
 // A picture of the window's own content (its web view, never the desktop around it), scaled
-// down to `width` pixels, as a data: URL; null when the window has nothing to show.
+// down to `width` pixels, as a data: URL; null when the window has nothing to show. The view
+// paints its last frame straight into the small picture, scaled as it is painted: the page is
+// not drawn again and no full-size copy is made.
 QJsonValue previewOf(ShellWindow& w, int width) {
-    const QPixmap shot = w.grab();
-    const QSize size = previewSize(shot.size(), width);
+    const QSize size = previewSize(scaled(w.size(), w.devicePixelRatioF()), width);
     if (size.isEmpty()) return QJsonValue();
-    const QImage small =
-        shot.toImage().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage small(size, QImage::Format_RGB32);
+    small.fill(Qt::black);
+    {
+        QPainter painter(&small);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(double(size.width()) / w.width(), double(size.height()) / w.height());
+        w.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
     QByteArray bytes;
     QBuffer out(&bytes);
     out.open(QIODevice::WriteOnly);
