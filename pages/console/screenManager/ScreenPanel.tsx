@@ -69,7 +69,7 @@ export function ScreenPanel(props: ScreenPanelProps) {
         {`pantalla ${props.number}${panel.projecting() ? ' (proyectando)' : ''}`}
       </header>
       <div class="flex min-h-0 w-full flex-1 flex-col gap-2">
-        <div ref={previewBox} class="flex h-1/2 w-full items-center justify-center overflow-hidden bg-black">
+        <div ref={previewBox} class="relative flex h-1/2 w-full items-center justify-center overflow-hidden bg-black">
           <Show
             when={panel.projecting() && picture()}
             fallback={
@@ -78,7 +78,10 @@ export function ScreenPanel(props: ScreenPanelProps) {
               </Show>
             }
           >
-            {(live) => <img src={live()} alt="preview game" data-live="" class="h-full w-full object-fill" />}
+            {/* Laid over the box: a picture of a taller monitor must not make the panel taller. */}
+            {(live) => (
+              <img src={live()} alt="preview game" data-live="" class="absolute inset-0 h-full w-full object-fill" />
+            )}
           </Show>
         </div>
         <Show when={line()}>

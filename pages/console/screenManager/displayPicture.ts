@@ -9,6 +9,13 @@ export const PICTURE_EVERY_MS = 5000;
 /** The host command that takes a small picture of a window: a data: URL, or null. */
 export const CAPTURE_COMMAND = 'plugin:window|capture_preview';
 
+/** Resolves once `url` is decoded and ready to paint (at once where the page cannot tell). */
+function decoded(url: string): Promise<void> {
+  const img = new Image();
+  img.src = url;
+  return typeof img.decode === 'function' ? img.decode().catch(() => undefined) : Promise.resolve();
+}
+
 /** The console page is shown (not minimized or hidden). */
 export function createPageShown(): Accessor<boolean> {
   const [shown, setShown] = createSignal(document.visibilityState === 'visible');
@@ -48,7 +55,12 @@ export function createDisplayPicture(deps: PictureDeps): Accessor<string | null>
       if (busy) return;
       busy = true;
       invoke<string | null>(CAPTURE_COMMAND, { label, width: Math.round(deps.width()) })
-        .then((url) => live && setPicture(typeof url === 'string' && url.startsWith('data:image/') ? url : null))
+        .then(async (url) => {
+          const next = typeof url === 'string' && url.startsWith('data:image/') ? url : null;
+          // Decoded before it is shown, so the preview never blinks empty between pictures.
+          if (next) await decoded(next);
+          if (live) setPicture(next);
+        })
         .catch(() => live && setPicture(null))
         .finally(() => (busy = false));
     };
