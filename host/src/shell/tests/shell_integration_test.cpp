@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDropEvent>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,6 +74,13 @@ host(async ({ b, ch, invoke, settle, report, handlers }) => {
   await report('main.size', await settle(invoke('plugin:window|set_size', { value: { Logical: { width: 400, height: 300 } } })
     .then(() => invoke('plugin:window|inner_size'))));
   await report('main.badSize', await settle(invoke('plugin:window|set_size', { value: { width: 400, height: 300 } })));
+  // Pictures of a window: none while the asking window is minimized, a small one once shown.
+  const capture = (args) => settle(invoke('plugin:window|capture_preview', args));
+  await report('main.captureMinimized', await capture({ label: 'main', width: 100 }));
+  await invoke('plugin:window|unminimize', { label: 'main' });
+  await report('main.capture', await capture({ label: 'main', width: 100 }));
+  await report('main.captureNoWidth', await capture({ label: 'main' }));
+  await report('main.captureNobody', await capture({ label: 'screen_none', width: 100 }));
   await report('main.theme', await settle(invoke('plugin:window|theme')));
   handlers.set(1, (e, p) => report('main.created', p));
   handlers.set(2, (e, p) => report('main.destroyed', p));
@@ -103,6 +111,7 @@ host(async ({ b, invoke, settle, report }) => {
   if (!(await invoke('display.ready', { label: b.label }))) return;
   await report('display.minimize', await settle(invoke('plugin:window|minimize', { label: b.label })));
   await report('display.fullscreen', await settle(invoke('plugin:window|is_fullscreen')));
+  await report('display.capture', await settle(invoke('plugin:window|capture_preview', { label: 'main', width: 100 })));
   await report('display.windows', await settle(invoke('plugin:window|get_all_windows')));
   await invoke('plugin:event|emit', { event: 'norvik:ping', payload: { from: b.label } });
   await invoke('plugin:window|close', { label: b.label });
@@ -306,6 +315,18 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
     EXPECT_EQ(one("main.badSize"),
               refused("argument \"value\" of command \"plugin:window|set_size\": expected a "
                       "Logical or Physical size"));
+    EXPECT_EQ(one("main.captureMinimized"), ok(QJsonValue::Null));
+    const QString picture = one("main.capture")["v"].toString();
+    const QString prefix = "data:image/jpeg;base64,";
+    ASSERT_TRUE(picture.startsWith(prefix)) << picture.left(40).toStdString();
+    QImage decoded;
+    ASSERT_TRUE(
+        decoded.loadFromData(QByteArray::fromBase64(picture.mid(prefix.size()).toLatin1())));
+    EXPECT_EQ(decoded.size(), QSize(100, 75)) << "the 400 x 300 window at 100 px wide";
+    EXPECT_EQ(one("main.captureNoWidth"),
+              refused("argument \"width\" of command \"plugin:window|capture_preview\": expected "
+                      "a number"));
+    EXPECT_EQ(one("main.captureNobody"), refused("window `screen_none` not found"));
     const QString theme = one("main.theme")["v"].toString();
     EXPECT_TRUE(theme == "dark" || theme == "light") << theme.toStdString();
     EXPECT_EQ(one("main.create"), ok(QJsonValue::Null));
@@ -328,6 +349,9 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
     EXPECT_EQ(one("display.minimize"),
               refused("Command plugin:window|minimize not allowed by ACL"));
     EXPECT_EQ(one("display.fullscreen"), ok(true));
+    // A display may not look at other windows.
+    EXPECT_EQ(one("display.capture"),
+              refused("Command plugin:window|capture_preview not allowed by ACL"));
     const QJsonArray windows = one("display.windows")["v"].toArray();
     EXPECT_TRUE(windows.contains("main") && windows.contains("screen_x"))
         << QJsonDocument(windows).toJson().constData();
