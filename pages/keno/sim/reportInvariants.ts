@@ -29,7 +29,7 @@ export class ReportChecker {
     this.world.log(line);
   }
 
-  /** The server model answered a request (status), or refused it (null). */
+  /** The server model answered a request (status), or refused its connection (null). */
   answered(status: number | null): void {
     if (status !== null && status >= 200 && status < 300) {
       this.serverGood.add(Date.now());

@@ -55,7 +55,9 @@ export async function runSeed(seed: number): Promise<SeedResult> {
         return res;
       },
       (e) => {
-        reports.answered(null);
+        // A refused connection comes back at once, while the page still waits for it; a
+        // time-out may end a request the page has long given up on (a refresh replaced it).
+        if (String(e).includes('Connection refused')) reports.answered(null);
         throw e;
       },
     );
