@@ -197,7 +197,8 @@ async function runSeed(seed: number): Promise<{ violations: string[]; trace: str
     await vi.advanceTimersByTimeAsync(STEP_MS);
     if (host.listenerCount(DISPLAY_STATE_EVENT) !== 0) fail('still listening with no window');
   } finally {
-    stopDisplay?.();
+    // Set by open() and stop(): TypeScript does not follow assignments made in closures.
+    (stopDisplay as (() => void) | null)?.();
     dispose();
     vi.clearAllTimers();
     vi.useRealTimers();
