@@ -25,21 +25,58 @@ QString setAsidePath(const QString& filePath, const QDateTime& utc) {
            utc.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
 }
 
-JsonStore::JsonStore(QString filePath) : m_path(std::move(filePath)) {}
+JsonStore::JsonStore(QString filePath, qint64 maxFileBytes)
+    : m_path(std::move(filePath)), m_maxFileBytes(maxFileBytes) {}
+
+QString JsonStore::setAside(const QString& why, QString* setAside) {
+    // Keep the file for inspection instead of overwriting it with the next save. A symbolic
+    // link is renamed itself, never what it points to.
+    const QString base = setAsidePath(m_path, QDateTime::currentDateTimeUtc());
+    QString target = base;
+    for (int n = 2; pathEntryExists(target); ++n)
+        target = base + QLatin1Char('-') + QString::number(n);
+    if (const QString error = renamePathEntry(m_path, target); !error.isEmpty())
+        return QStringLiteral("store file %1 %2 and cannot be set aside: %3")
+            .arg(m_path, why, error);
+    if (setAside) *setAside = target;
+    m_values = {};
+    m_unsaved = false;
+    return {};
+}
 
 QString JsonStore::reload(QString* setAside) {
-    QFile file(m_path);
-    if (!file.exists()) {
+    switch (pathEntryKind(m_path)) {
+    case PathEntryKind::Missing:
         m_values = {};
         m_unsaved = false;
         return {};
+    case PathEntryKind::Directory:
+        return QStringLiteral("cannot read store file %1: it is a folder").arg(m_path);
+    case PathEntryKind::SymbolicLink:
+        return this->setAside(QStringLiteral("is a symbolic link"), setAside);
+    case PathEntryKind::Other:
+        // A pipe or a device: opening it could wait forever or read without end.
+        return this->setAside(QStringLiteral("is not a regular file"), setAside);
+    case PathEntryKind::RegularFile:
+        break;
     }
-    if (QFileInfo(m_path).isDir() || !file.open(QIODevice::ReadOnly))
+
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot read store file %1: %2").arg(m_path, file.errorString());
-    const QByteArray bytes = file.readAll();
+    if (file.size() > m_maxFileBytes) {
+        file.close();
+        return this->setAside(QStringLiteral("is larger than %1 bytes").arg(m_maxFileBytes),
+                              setAside);
+    }
+    // At most one byte past the limit: a file that grew meanwhile is still caught.
+    const QByteArray bytes = file.read(m_maxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return QStringLiteral("cannot read store file %1: %2").arg(m_path, file.errorString());
     file.close();
+    if (bytes.size() > m_maxFileBytes)
+        return this->setAside(QStringLiteral("is larger than %1 bytes").arg(m_maxFileBytes),
+                              setAside);
 
     if (bytes.trimmed().isEmpty()) {
         // Nothing to keep: the next save simply fills it.
@@ -52,24 +89,17 @@ QString JsonStore::reload(QString* setAside) {
         m_unsaved = false;
         return {};
     }
-
-    // Keep the damaged file for inspection instead of overwriting it with the next save.
-    const QString base = setAsidePath(m_path, QDateTime::currentDateTimeUtc());
-    QString target = base;
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = base + QLatin1Char('-') + QString::number(n);
-    QFile damaged(m_path);
-    if (!damaged.rename(target))
-        return QStringLiteral("store file %1 is not a JSON object and cannot be set aside: %2")
-            .arg(m_path, damaged.errorString());
-    if (setAside) *setAside = target;
-    m_values = {};
-    m_unsaved = false;
-    return {};
+    return this->setAside(QStringLiteral("is not a JSON object"), setAside);
 }
 
 QString JsonStore::save() {
-    const QString error = writePrivateFileAtomically(m_path, serializeStore(m_values));
+    const QByteArray bytes = serializeStore(m_values);
+    // What is written must read back: a larger file would be set aside at the next start.
+    if (bytes.size() > m_maxFileBytes)
+        return QStringLiteral("the store would take %1 bytes, more than %2")
+            .arg(bytes.size())
+            .arg(m_maxFileBytes);
+    const QString error = writePrivateFileAtomically(m_path, bytes);
     if (error.isEmpty()) m_unsaved = false;
     return error;
 }

@@ -12,21 +12,26 @@
 
 namespace vexal::plugins {
 
+// Store files larger than this are set aside, not read (the pages keep one token in theirs).
+inline constexpr qint64 kMaxStoreFileBytes = 8 * 1024 * 1024;
+
 class JsonStore {
 public:
-    explicit JsonStore(QString filePath);
+    explicit JsonStore(QString filePath, qint64 maxFileBytes = kMaxStoreFileBytes);
 
     const QString& filePath() const { return m_path; }
 
     // Replaces the values with the file's content. A missing or empty file gives an empty store.
-    // A file that is not one JSON object is renamed aside (see setAsidePath()) and the store
-    // starts empty; `setAside` receives the new name. Returns an empty string on success; on
-    // failure (the file cannot be read, or cannot be set aside) the values are left unchanged
-    // and the reason is returned.
+    // A file that is not one JSON object, is larger than the limit, is a symbolic link (it is
+    // not followed) or is not a regular file (a pipe, a device) is renamed aside (see
+    // setAsidePath()) and the store starts empty; `setAside` receives the new name. Returns an
+    // empty string on success; on failure (the file cannot be read, is a folder, or cannot be
+    // set aside) the values are left unchanged and the reason is returned.
     QString reload(QString* setAside = nullptr);
 
-    // Writes the values to the file (atomically, owner-only). Returns an empty string on
-    // success; on failure the values stay in memory, still unsaved, and the file is unchanged.
+    // Writes the values to the file (atomically, owner-only; never through a symbolic link).
+    // Returns an empty string on success; on failure (also when the content would exceed the
+    // limit) the values stay in memory, still unsaved, and the file is unchanged.
     QString save();
 
     // True when the values differ from what was last read or written.
@@ -43,7 +48,10 @@ public:
     qsizetype length() const { return m_values.size(); }
 
 private:
+    QString setAside(const QString& why, QString* setAside);
+
     QString m_path;
+    qint64 m_maxFileBytes;
     QJsonObject m_values;
     bool m_unsaved = false;
 };

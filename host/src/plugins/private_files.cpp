@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <filesystem>
+#include <system_error>
+
 namespace vexal::plugins {
 namespace {
 
@@ -12,7 +15,40 @@ constexpr QFileDevice::Permissions kOwnerOnlyDir =
 constexpr QFileDevice::Permissions kOwnerOnlyFile =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+std::filesystem::path nativePath(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
+
 }  // namespace
+
+PathEntryKind pathEntryKind(const QString& path) {
+    std::error_code error;
+    const std::filesystem::file_status status =
+        std::filesystem::symlink_status(nativePath(path), error);
+    switch (status.type()) {
+    case std::filesystem::file_type::not_found:
+    case std::filesystem::file_type::none:
+        return PathEntryKind::Missing;
+    case std::filesystem::file_type::regular:
+        return PathEntryKind::RegularFile;
+    case std::filesystem::file_type::directory:
+        return PathEntryKind::Directory;
+    case std::filesystem::file_type::symlink:
+        return PathEntryKind::SymbolicLink;
+    default:
+        return PathEntryKind::Other;
+    }
+}
+
+bool pathEntryExists(const QString& path) { return pathEntryKind(path) != PathEntryKind::Missing; }
+
+QString renamePathEntry(const QString& from, const QString& to) {
+    if (pathEntryExists(to)) return QStringLiteral("%1 exists").arg(to);
+    std::error_code error;
+    std::filesystem::rename(nativePath(from), nativePath(to), error);
+    if (error) return QString::fromStdString(error.message());
+    return {};
+}
 
 QString ensurePrivateDir(const QString& dir) {
     const QFileInfo info(dir);
@@ -30,6 +66,9 @@ QString ensurePrivateDir(const QString& dir) {
 QString writePrivateFileAtomically(const QString& path, const QByteArray& bytes) {
     const QString folderError = ensurePrivateDir(QFileInfo(path).absolutePath());
     if (!folderError.isEmpty()) return folderError;
+    // The save file would follow the link and replace whatever it points to.
+    if (pathEntryKind(path) == PathEntryKind::SymbolicLink)
+        return QStringLiteral("cannot write %1: it is a symbolic link").arg(path);
 
     QSaveFile file(path);
     // Never fall back to writing the target in place: that is what could leave it half-written.

@@ -15,7 +15,17 @@ QString ensurePrivateDir(const QString& dir);
 
 // Writes `bytes` to `path` atomically with owner-only permissions, creating the folder with
 // ensurePrivateDir(). Returns an empty string on success, else the reason; on failure the file
-// at `path` is unchanged.
+// at `path` is unchanged. A `path` that is a symbolic link is refused: writing would replace
+// the file it points to.
 QString writePrivateFileAtomically(const QString& path, const QByteArray& bytes);
+
+// What a path names, without following a symbolic link.
+enum class PathEntryKind { Missing, RegularFile, Directory, SymbolicLink, Other };
+PathEntryKind pathEntryKind(const QString& path);
+// True for anything at `path`, a dangling symbolic link included.
+bool pathEntryExists(const QString& path);
+// Renames the entry at `from` itself (a symbolic link, not its target) to `to`, which must not
+// exist. Empty on success, else the reason.
+QString renamePathEntry(const QString& from, const QString& to);
 
 }  // namespace vexal::plugins

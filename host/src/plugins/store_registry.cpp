@@ -24,7 +24,8 @@ StoreRegistry::Opened StoreRegistry::open(const QString& name, bool autoSave) {
         return {rid, {}};
     }
 
-    auto entry = std::make_unique<Entry>(QDir(m_folder).filePath(name));
+    const QString key = storeFileKey(name);
+    auto entry = std::make_unique<Entry>(QDir(m_folder).filePath(key));
     if (const QString error = entry->store.reload(); !error.isEmpty()) return {std::nullopt, error};
     entry->autoSave = autoSave;
     entry->timer.setSingleShot(true);
@@ -36,12 +37,13 @@ StoreRegistry::Opened StoreRegistry::open(const QString& name, bool autoSave) {
         (void)save(rid);
     });
     m_entries.emplace(rid, std::move(entry));
-    m_ids.emplace(name, rid);
+    m_ids.emplace(key, rid);
     return {rid, {}};
 }
 
 std::optional<qint64> StoreRegistry::find(const QString& name) const {
-    const auto it = m_ids.find(name);
+    if (!storeFileNameError(name).isEmpty()) return std::nullopt;
+    const auto it = m_ids.find(storeFileKey(name));
     if (it == m_ids.end()) return std::nullopt;
     return it->second;
 }

@@ -30,7 +30,8 @@ public:
         QString error;              // set on failure
     };
     // The store of file `name` (opened from its file on first use). Every call for one name
-    // answers the same id. Automatic saving, once asked for, stays on for that store.
+    // answers the same id, and so does every name with the same storeFileKey() ("SETTINGS.BIN"
+    // and "settings.bin"). Automatic saving, once asked for, stays on for that store.
     Opened open(const QString& name, bool autoSave);
     // The id of the store of `name` when it is open.
     std::optional<qint64> find(const QString& name) const;

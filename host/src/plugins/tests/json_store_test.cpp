@@ -181,5 +181,72 @@ TEST_F(JsonStoreTest, UnreadableFileIsReportedAndNeitherSetAsideNorReplaced) {
     EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
 }
 
+TEST_F(JsonStoreTest, ASymbolicLinkIsNeitherReadNorWrittenThrough) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    // Another file of the user's, which a link named like the store points to.
+    const QString elsewhere = tmp.filePath(QStringLiteral("precious.json"));
+    writeFile(elsewhere, R"({"access_token":"from-elsewhere","keep":"me"})");
+    const QString targets[] = {elsewhere, tmp.filePath(QStringLiteral("missing.json"))};
+    for (const QString& target : targets) {
+        QDir(folder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        ASSERT_TRUE(QFile::link(target, file()));
+
+        JsonStore store(file());
+        QString setAside;
+        ASSERT_EQ(store.reload(&setAside), QString()) << target.toStdString();
+        EXPECT_EQ(store.length(), 0);  // nothing was read through the link
+        ASSERT_FALSE(setAside.isEmpty());
+        EXPECT_EQ(QFileInfo(setAside).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+
+        store.set(QStringLiteral("access_token"), QStringLiteral("mine"));
+        ASSERT_EQ(store.save(), QString());
+        EXPECT_FALSE(QFileInfo(file()).isSymLink());
+        EXPECT_EQ(JsonStore(file()).reload(), QString());
+    }
+    EXPECT_EQ(readFile(elsewhere), R"({"access_token":"from-elsewhere","keep":"me"})");
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("missing.json"))));
+
+    // A link that appears after the store was read is not written through either.
+    JsonStore store(file());
+    ASSERT_EQ(store.reload(), QString());
+    ASSERT_TRUE(QFile::remove(file()));
+    ASSERT_TRUE(QFile::link(elsewhere, file()));
+    store.set(QStringLiteral("access_token"), QStringLiteral("again"));
+    EXPECT_FALSE(store.save().isEmpty());
+    EXPECT_TRUE(store.hasUnsavedChanges());
+    EXPECT_EQ(readFile(elsewhere), R"({"access_token":"from-elsewhere","keep":"me"})");
+}
+
+TEST_F(JsonStoreTest, APipeOrAnOversizedFileIsSetAsideUnread) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    // A pipe would block the read forever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
+    JsonStore store(file(), 1024);
+    QString setAside;
+    ASSERT_EQ(store.reload(&setAside), QString());
+    EXPECT_FALSE(setAside.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(file()));
+
+    // Larger than the limit, even when it is valid JSON.
+    const QByteArray big = "{\"access_token\":\"" + QByteArray(2000, 'x') + "\"}";
+    writeFile(file(), big);
+    setAside.clear();
+    ASSERT_EQ(store.reload(&setAside), QString());
+    EXPECT_EQ(store.length(), 0);
+    EXPECT_EQ(readFile(setAside), big);
+    // At the limit it is read.
+    const QByteArray fits = "{\"access_token\":\"" + QByteArray(1024 - 19, 'x') + "\"}";
+    ASSERT_EQ(fits.size(), 1024);
+    writeFile(file(), fits);
+    ASSERT_EQ(store.reload(), QString());
+    EXPECT_EQ(store.length(), 1);
+
+    // What would not read back is not written.
+    store.set(QStringLiteral("more"), QString(2000, QLatin1Char('y')));
+    EXPECT_FALSE(store.save().isEmpty());
+    EXPECT_EQ(readFile(file()), fits);
+}
+
 }  // namespace
 }  // namespace vexal::plugins

@@ -74,6 +74,28 @@ TEST_F(StorePluginTest, WindowsLoadingTheSameNameShareOneStore) {
     EXPECT_EQ(ok("get_store", {{"path", "never-loaded.bin"}}), QJsonValue(QJsonValue::Null));
 }
 
+TEST_F(StorePluginTest, NamesThatAliasOnWindowsNeverOpenASecondStore) {
+    const QJsonValue rid = ok("load", load());
+    ok("set", {{"rid", rid}, {"key", "access_token"}, {"value", "t0k3n"}});
+    // Letter case: the same store, so a sign-out through one is a sign-out through all.
+    for (const char* alias : {"SETTINGS.BIN", "Settings.bin"}) {
+        EXPECT_EQ(ok("load", load(alias)), rid) << alias;
+        EXPECT_EQ(ok("get_store", {{"path", alias}}), rid) << alias;
+    }
+    ok("delete", {{"rid", rid}, {"key", "access_token"}});
+    const QJsonValue upper = ok("load", load("SETTINGS.BIN"));
+    EXPECT_EQ(ok("get", {{"rid", upper}, {"key", "access_token"}}),
+              (QJsonArray{QJsonValue::Null, false}));
+    // Names Windows would read as the same file, or as a device, are refused.
+    for (const char* alias :
+         {"settings.bin.", "settings.bin ", "SETTIN~1.BIN", "CON", "nul.bin", "COM1", "LPT1.bin"})
+        EXPECT_TRUE(failure("load", load(alias)).startsWith("store file name")) << alias;
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(file()); }));
+    // One file on disk, under the name the pages use.
+    EXPECT_EQ(QDir(services.dataDir).entryList(QDir::Files),
+              QStringList{QStringLiteral("settings.bin")});
+}
+
 TEST_F(StorePluginTest, ChangesReachTheFileShortlyAfterwardsWithoutASave) {
     const QJsonValue rid = ok("load", load());
     ok("set", {{"rid", rid}, {"key", "access_token"}, {"value", "first"}});
