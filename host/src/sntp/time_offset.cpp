@@ -24,8 +24,17 @@ QThreadPool* exchangePool() {
 
 }  // namespace
 
-QString errorText(const Failure& failure) {
-    return QStringLiteral("Error al sincronizar con el servidor SNTP: ") + failure.describe();
+QString errorText(const Failure& failure) { return errorText(failure.describe()); }
+
+QString errorText(const QString& description) {
+    return QStringLiteral("Error al sincronizar con el servidor SNTP: ") + description;
+}
+
+void answerOffset(const OffsetResult& result, Responder& responder) {
+    if (const auto* ms = std::get_if<std::int64_t>(&result))
+        responder.resolve(QJsonValue(qint64(*ms)));
+    else
+        responder.reject(QJsonValue(std::get<QString>(result)));
 }
 
 OffsetResult measureOffset(const Server& server) {
@@ -50,10 +59,7 @@ void measureOffsetAsync(const Server& server, std::function<void(const OffsetRes
 
 void answerTimeOffset(const Server& server, std::shared_ptr<Responder> responder) {
     measureOffsetAsync(server, [responder = std::move(responder)](const OffsetResult& result) {
-        if (const auto* ms = std::get_if<std::int64_t>(&result))
-            responder->resolve(QJsonValue(qint64(*ms)));
-        else
-            responder->reject(QJsonValue(std::get<QString>(result)));
+        answerOffset(result, *responder);
     });
 }
 

@@ -18,6 +18,8 @@ using OffsetResult = std::variant<std::int64_t, QString>;
 
 // "Error al sincronizar con el servidor SNTP: " + the failure's description.
 QString errorText(const Failure& failure);
+// The same text for a failure described by the caller (no exchange took place).
+QString errorText(const QString& description);
 
 // One exchange, then L (local clock) and S (local clock + θ), read in that order, and L − S
 // truncated toward zero. Blocking.
@@ -26,6 +28,9 @@ OffsetResult measureOffset(const Server& server);
 // Runs measureOffset on a worker thread and calls `done` on the thread of the application
 // object (the event loop keeps running meanwhile). Needs a QCoreApplication.
 void measureOffsetAsync(const Server& server, std::function<void(const OffsetResult&)> done);
+
+// Resolves `responder` with the offset (a JSON number) or rejects it with the error text.
+void answerOffset(const OffsetResult& result, Responder& responder);
 
 // The command: resolves `responder` with the offset (a JSON number) or rejects it with the
 // error text (a JSON string), on the event-loop thread.

@@ -2,6 +2,8 @@
 
 #include "contract/args.h"
 #include "sntp/time_offset.h"
+#include "startup/exchange_gate.h"
+#include "startup/greet_line.h"
 
 #include <cstdio>
 
@@ -21,7 +23,7 @@ void greet(const Invocation& inv, const OutputWriter& out) {
         inv.responder->reject(argumentError(inv.command, key, problem));
         return;
     }
-    out("output " + name->toUtf8() + "!\n");
+    out(greetLine(*name));
     inv.responder->resolve(QJsonValue::Null);
 }
 
@@ -32,11 +34,25 @@ void writeToStdout(const QByteArray& line) {
     std::fflush(stdout);
 }
 
-CommandHandler makeCommandHandler(sntp::Server sntpServer, OutputWriter out) {
-    return [sntpServer = std::move(sntpServer), out = std::move(out)](const Invocation& inv) {
+CommandHandler makeCommandHandler(sntp::Server sntpServer, OutputWriter out,
+                                  int exchangesPerWindow) {
+    auto gate = std::make_shared<ExchangeGate>(exchangesPerWindow);
+    return [sntpServer = std::move(sntpServer), out = std::move(out), gate](const Invocation& inv) {
         if (inv.command == kGetTimeOffset) {
+            const QString window = inv.windowLabel;
+            if (!gate->enter(window)) {
+                inv.responder->reject(
+                    sntp::errorText(QStringLiteral("too many exchanges in flight from this "
+                                                   "window (at most %1)")
+                                        .arg(gate->perWindow())));
+                return true;
+            }
             // Answered later, on the event-loop thread, once the exchange has finished.
-            sntp::answerTimeOffset(sntpServer, inv.responder);
+            sntp::measureOffsetAsync(sntpServer, [gate, window, responder = inv.responder](
+                                                     const sntp::OffsetResult& result) {
+                gate->leave(window);
+                sntp::answerOffset(result, *responder);
+            });
             return true;
         }
         if (inv.command == kGreet) {

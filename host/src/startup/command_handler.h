@@ -15,6 +15,13 @@ using OutputWriter = std::function<void(const QByteArray& line)>;
 
 void writeToStdout(const QByteArray& line);
 
-CommandHandler makeCommandHandler(sntp::Server sntpServer, OutputWriter out = writeToStdout);
+// Exchanges in flight per window: a display asks every 5 seconds, the console once per screen
+// panel when the panels appear.
+inline constexpr int kExchangesPerWindow = 8;
+
+// "get_time_offset" past `exchangesPerWindow` exchanges in flight from one window is rejected
+// with the command's error text at once, without an exchange.
+CommandHandler makeCommandHandler(sntp::Server sntpServer, OutputWriter out = writeToStdout,
+                                  int exchangesPerWindow = kExchangesPerWindow);
 
 }  // namespace vexal

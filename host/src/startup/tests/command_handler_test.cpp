@@ -1,4 +1,5 @@
 #include "startup/command_handler.h"
+#include "startup/greet_line.h"
 #include "test_support/fake_sntp_server.h"
 #include "test_support/recording_responder.h"
 
@@ -136,4 +137,101 @@ TEST(CommandHandler, GreetRejectsAMissingOrNonStringName) {
         EXPECT_TRUE(error.toString().contains("\"greet\"")) << error.toString().toStdString();
     }
     EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST(CommandHandler, GreetWritesOneHarmlessLineWhateverTheName) {
+    QList<QByteArray> lines;
+    const CommandHandler handler =
+        makeCommandHandler(kUnusedServer, [&](const QByteArray& line) { lines << line; });
+    const QString longName(5 * 1024 * 1024, QChar(u'a'));
+    struct Case {
+        QString name;
+        QByteArray line;
+    } cases[] = {
+        // A forged second line, a carriage return that overwrites the line on a terminal.
+        {"Ana!\noutput Admin", "output Ana!\\noutput Admin!\n"},
+        {"Ana\r\noutput x", "output Ana\\r\\noutput x!\n"},
+        {"x\rEVIL", "output x\\rEVIL!\n"},
+        // Terminal escapes, NUL, DEL, C1 controls, Unicode line and paragraph separators.
+        {QStringLiteral("\x1b[2J\x1b]0;t\x07"), "output \\u{1b}[2J\\u{1b}]0;t\\u{7}!\n"},
+        {QString(QChar(0)) + "a" + QChar(0x7f) + QChar(0x85) + QChar(0x9b),
+         "output \\u{0}a\\u{7f}\\u{85}\\u{9b}!\n"},
+        {QString(QChar(0x2028)) + QChar(0x2029), "output \\u{2028}\\u{2029}!\n"},
+        {"tab\there", "output tab\\there!\n"},
+        // A backslash is escaped too, so "\n" typed by a page cannot pass for a line break.
+        {"a\\nb", "output a\\\\nb!\n"},
+        // A lone surrogate has no UTF-8 form.
+        {QString(QChar(0xd800)) + "x", "output \\u{d800}x!\n"},
+        // Ordinary text, emoji and accents pass unchanged.
+        {QString::fromUtf8("José 🎉"), "output Jos\xC3\xA9 \xF0\x9F\x8E\x89!\n"},
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        auto responder = std::make_shared<RecordingResponder>();
+        EXPECT_TRUE(handler(invocation("greet", {{"name", c.name}}, responder)));
+        EXPECT_TRUE(responder->ok());
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines[0], c.line) << c.name.left(40).toStdString();
+        EXPECT_EQ(lines[0].count('\n'), 1);
+    }
+
+    // Megabytes: cut to the limit and marked; the cut never splits a character in two.
+    lines.clear();
+    auto responder = std::make_shared<RecordingResponder>();
+    handler(invocation("greet", {{"name", longName}}, responder));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], "output " + QByteArray(kGreetNameLimit, 'a') + "\xE2\x80\xA6!\n");
+    QString emoji;
+    for (int i = 0; i < kGreetNameLimit + 5; ++i) emoji += QString::fromUtf8("🎉");
+    lines.clear();
+    handler(invocation("greet", {{"name", emoji}}, std::make_shared<RecordingResponder>()));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(QString::fromUtf8(lines[0]),
+              "output " + emoji.left(2 * kGreetNameLimit) + QChar(0x2026) + "!\n");
+    // A name exactly at the limit is not marked.
+    lines.clear();
+    handler(invocation("greet", {{"name", longName.left(kGreetNameLimit)}},
+                       std::make_shared<RecordingResponder>()));
+    EXPECT_EQ(lines[0], "output " + QByteArray(kGreetNameLimit, 'a') + "!\n");
+}
+
+TEST(CommandHandler, TimeOffsetBoundsTheExchangesInFlightPerWindow) {
+    using namespace sntp::testing;
+    // A server that never answers: every exchange waits for its time-out.
+    FakeSntpServer silent([](const QByteArray&, sntp::Nanos) { return QByteArray(); });
+    const CommandHandler handler =
+        makeCommandHandler({QStringLiteral("127.0.0.1"), silent.port(), 600ms}, writeToStdout, 3);
+    const auto ask = [&](const QString& window) {
+        auto responder = std::make_shared<RecordingResponder>();
+        EXPECT_TRUE(handler({"get_time_offset", {}, window, responder}));
+        return responder;
+    };
+
+    std::vector<std::shared_ptr<RecordingResponder>> looping;
+    for (int i = 0; i < 10; ++i) looping.push_back(ask("screen_1_VUZA4ZUV_X"));
+    // Past the bound the call is answered at once, with the command's own error text.
+    for (int i = 3; i < 10; ++i) {
+        ASSERT_TRUE(looping[i]->settled()) << i;
+        EXPECT_FALSE(looping[i]->ok());
+        EXPECT_EQ(looping[i]->value().toString(),
+                  "Error al sincronizar con el servidor SNTP: too many exchanges in flight from "
+                  "this window (at most 3)");
+    }
+    // Another window still gets its exchange.
+    auto other = ask("main");
+    EXPECT_FALSE(other->settled());
+
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(waitForAnswer(*looping[i]));
+    ASSERT_TRUE(waitForAnswer(*other));
+    for (const auto& r : {looping[0], looping[1], looping[2], other}) {
+        EXPECT_EQ(r->answers(), 1);
+        EXPECT_TRUE(
+            r->value().toString().startsWith("Error al sincronizar con el servidor SNTP: io: "))
+            << r->value().toString().toStdString();
+    }
+    // Only the admitted exchanges reached the server; once they ended the window may ask again.
+    EXPECT_EQ(silent.requests(), 4);
+    auto again = ask("screen_1_VUZA4ZUV_X");
+    EXPECT_FALSE(again->settled());
+    ASSERT_TRUE(waitForAnswer(*again));
 }
