@@ -23,6 +23,10 @@ struct Invocation {
     QString
         windowLabel;  // label of the calling window (known by the shell, not claimed by the page)
     std::shared_ptr<Responder> responder;  // answer through this, once
+    // The document of the window that made the call: numbered upwards across the process each
+    // time a window starts a new document (a reload is a new document), so a document's number
+    // is never reused, not even by a later window of the same label.
+    quint64 document = 0;
 };
 
 // The application command dispatcher: returns true when it knew the command (and answered

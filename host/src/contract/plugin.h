@@ -24,6 +24,20 @@ public:
     // (the HTTP client checks its scope against them). `command` is the part after "|".
     virtual void handle(const QString& command, const Invocation& inv,
                         const std::vector<const permissions::Grant*>& grants) = 0;
+
+    // The pages' lifecycle, for plugins that keep something on a page's behalf. Window
+    // `windowLabel` started document `document` (see Invocation::document): its earlier
+    // documents are gone.
+    virtual void documentStarted(const QString& windowLabel, quint64 document) {
+        (void)windowLabel;
+        (void)document;
+    }
+    // The window's documents up to `lastDocument`, its current one, are gone: its renderer
+    // ended (a reload may follow as a new document) or the window closed.
+    virtual void documentsGone(const QString& windowLabel, quint64 lastDocument) {
+        (void)windowLabel;
+        (void)lastDocument;
+    }
 };
 
 }  // namespace vexal

@@ -1,5 +1,6 @@
 #include "plugins/http_client.h"
 
+#include "permissions/permissions.h"
 #include "plugins/http_response_headers.h"
 #include "plugins/persistent_cookie_jar.h"
 
@@ -51,22 +52,43 @@ HttpClient::Request* HttpClient::find(qint64 rid) {
     return it == m_requests.end() ? nullptr : &it->second;
 }
 
-qint64 HttpClient::add(OutgoingRequest outgoing, ScopeCheck scope) {
+HttpClient::Request* HttpClient::ownedBy(qint64 rid, const RequestOwner& owner,
+                                         Responder& responder) {
+    Request* request = find(rid);
+    // Another page's request answers exactly like one that does not exist.
+    if (!request || !(request->owner == owner)) {
+        responder.reject(u"unknown request id %1"_s.arg(rid));
+        return nullptr;
+    }
+    return request;
+}
+
+int HttpClient::heldBy(const QString& window) const {
+    int held = 0;
+    for (const auto& [rid, request] : m_requests)
+        if (request.owner.window == window) ++held;
+    return held;
+}
+
+std::variant<qint64, QString> HttpClient::add(OutgoingRequest outgoing, ScopeCheck scope,
+                                              RequestOwner owner) {
+    if (heldBy(owner.window) >= m_options.maxRequestsPerWindow)
+        return u"too many open requests in this window (at most %1): read or cancel one first"_s
+            .arg(m_options.maxRequestsPerWindow);
     const qint64 rid = m_nextRid++;
     Request request;
+    request.hop = {outgoing.parsedUrl, outgoing.method, outgoing.headers, outgoing.body};
     request.outgoing = std::move(outgoing);
     request.scope = std::move(scope);
+    request.owner = std::move(owner);
     request.maxBodyBytes = m_options.maxBodyBytes;
     m_requests.emplace(rid, std::move(request));
     return rid;
 }
 
-void HttpClient::send(qint64 rid, std::shared_ptr<Responder> responder) {
-    Request* request = find(rid);
-    if (!request) {
-        responder->reject(u"unknown request id %1"_s.arg(rid));
-        return;
-    }
+void HttpClient::send(qint64 rid, const RequestOwner& owner, std::shared_ptr<Responder> responder) {
+    Request* request = ownedBy(rid, owner, *responder);
+    if (!request) return;
     if (request->state == State::Cancelled) {
         m_requests.erase(rid);
         responder->reject(u"request cancelled"_s);
@@ -76,34 +98,40 @@ void HttpClient::send(qint64 rid, std::shared_ptr<Responder> responder) {
         responder->reject(u"request %1 was already sent"_s.arg(rid));
         return;
     }
+    request->state = State::InFlight;
+    request->responder = std::move(responder);
+    startHop(rid, *request);
+}
 
-    QNetworkRequest net(request->outgoing.parsedUrl);
+void HttpClient::startHop(qint64 rid, Request& request) {
+    QNetworkRequest net(request.hop.url);
+    // Redirects are followed here, hop by hop, never by the network layer: it would carry the
+    // first hop's headers and cookies to wherever the answer points.
     net.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     QNetworkRequest::UserVerifiedRedirectPolicy);
+                     QNetworkRequest::ManualRedirectPolicy);
     net.setTransferTimeout(int(m_options.transferTimeout.count()));
-    for (const auto& [name, value] : request->outgoing.headers) {
+    if (m_options.tls) net.setSslConfiguration(*m_options.tls);
+    for (const auto& [name, value] : request.hop.headers) {
         // A repeated name adds to the value instead of replacing it.
         const QByteArray previous = net.rawHeader(name);
         net.setRawHeader(name, net.hasRawHeader(name) ? previous + ", " + value : value);
     }
 
-    const QByteArray& method = request->outgoing.method;
+    const QByteArray& method = request.hop.method;
+    const std::optional<QByteArray>& body = request.hop.body;
     QNetworkReply* reply = nullptr;
-    if (!request->outgoing.body && method == "GET")
+    if (!body && method == "GET")
         reply = m_network.get(net);
-    else if (!request->outgoing.body && method == "HEAD")
+    else if (!body && method == "HEAD")
         reply = m_network.head(net);
-    else if (request->outgoing.body)
-        reply = m_network.sendCustomRequest(net, method, *request->outgoing.body);
+    else if (body)
+        reply = m_network.sendCustomRequest(net, method, *body);
     else
         reply = m_network.sendCustomRequest(net, method, static_cast<QIODevice*>(nullptr));
 
-    request->state = State::InFlight;
-    request->reply = reply;
-    request->responder = std::move(responder);
+    request.reply = reply;
+    request.body.clear();
     connect(reply, &QNetworkReply::readyRead, this, [this, rid] { onReadyRead(rid); });
-    connect(reply, &QNetworkReply::redirected, this,
-            [this, rid](const QUrl& target) { onRedirected(rid, target); });
     connect(reply, &QNetworkReply::finished, this, [this, rid] { onFinished(rid); });
 }
 
@@ -118,18 +146,22 @@ void HttpClient::onReadyRead(qint64 rid) {
     }
 }
 
-void HttpClient::onRedirected(qint64 rid, const QUrl& target) {
-    Request* request = find(rid);
-    if (!request || !request->reply) return;
+bool HttpClient::redirect(qint64 rid, Request& request, QNetworkReply& reply, int status) {
+    const QUrl target = redirectTarget(request.hop.url, reply.rawHeader("Location"));
     const QString address = target.toString(QUrl::FullyEncoded);
-    const QString scheme = target.scheme();
-    if ((scheme == u"http" || scheme == u"https") && request->scope(address)) {
-        emit request->reply->redirectAllowed();
-        return;
+    if (!request.scope(address)) {
+        request.refusal = permissions::scopeRefusal(address);
+        return false;
     }
-    request->abort = Abort::RedirectRefused;
-    request->refusedUrl = address;
-    request->reply->abort();
+    RedirectDecision next = followRedirect(request.hop, status, target, request.redirects);
+    if (!next.next) {
+        request.refusal = next.error;
+        return false;
+    }
+    request.hop = std::move(*next.next);
+    ++request.redirects;
+    startHop(rid, request);
+    return true;
 }
 
 void HttpClient::onFinished(qint64 rid) {
@@ -138,21 +170,27 @@ void HttpClient::onFinished(qint64 rid) {
     QNetworkReply* reply = request->reply;
     reply->deleteLater();
     request->reply = nullptr;
-    const std::shared_ptr<Responder> responder = std::move(request->responder);
 
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (request->abort == Abort::None && status.isValid() && isRedirectStatus(status.toInt()) &&
+        reply->hasRawHeader("Location")) {
+        if (redirect(rid, *request, *reply, status.toInt())) return;
+        request->abort = Abort::RedirectRefused;
+    }
+
+    const std::shared_ptr<Responder> responder = std::move(request->responder);
     QString failure;
     switch (request->abort) {
     case Abort::Cancelled:
         failure = u"request cancelled"_s;
         break;
     case Abort::RedirectRefused:
-        failure = u"url not allowed on the configured scope: "_s + request->refusedUrl;
+        failure = request->refusal;
         break;
     case Abort::TooLarge:
         failure = u"response body exceeds %1 bytes"_s.arg(request->maxBodyBytes);
         break;
     case Abort::None: {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid() ||
             (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error())))
             failure = transportError(*reply);
@@ -168,7 +206,7 @@ void HttpClient::onFinished(qint64 rid) {
     request->body += reply->readAll();
     request->state = State::Received;
     QJsonObject answer;
-    answer.insert(u"status"_s, reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    answer.insert(u"status"_s, status.toInt());
     answer.insert(u"statusText"_s,
                   QString::fromLatin1(
                       reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()));
@@ -178,12 +216,9 @@ void HttpClient::onFinished(qint64 rid) {
     responder->resolve(answer);
 }
 
-void HttpClient::readBody(qint64 rid, Responder& responder) {
-    Request* request = find(rid);
-    if (!request) {
-        responder.reject(u"unknown request id %1"_s.arg(rid));
-        return;
-    }
+void HttpClient::readBody(qint64 rid, const RequestOwner& owner, Responder& responder) {
+    Request* request = ownedBy(rid, owner, responder);
+    if (!request) return;
     if (request->state != State::Received) {
         responder.reject(u"the response of request %1 has not arrived"_s.arg(rid));
         return;
@@ -193,12 +228,9 @@ void HttpClient::readBody(qint64 rid, Responder& responder) {
     responder.resolve(body);
 }
 
-void HttpClient::cancel(qint64 rid, Responder& responder) {
-    Request* request = find(rid);
-    if (!request) {
-        responder.reject(u"unknown request id %1"_s.arg(rid));
-        return;
-    }
+void HttpClient::cancel(qint64 rid, const RequestOwner& owner, Responder& responder) {
+    Request* request = ownedBy(rid, owner, responder);
+    if (!request) return;
     switch (request->state) {
     case State::Ready:
         // Kept until its fetch_send, which then fails as cancelled.
@@ -215,6 +247,25 @@ void HttpClient::cancel(qint64 rid, Responder& responder) {
         break;
     }
     responder.resolve(QJsonValue::Null);
+}
+
+void HttpClient::drop(const QString& window, const std::function<bool(quint64)>& gone) {
+    for (auto it = m_requests.begin(); it != m_requests.end();) {
+        Request& request = it->second;
+        if (request.owner.window != window || !gone(request.owner.document)) {
+            ++it;
+            continue;
+        }
+        if (request.reply) {
+            request.reply->disconnect(this);
+            request.reply->abort();
+            request.reply->deleteLater();
+        }
+        const std::shared_ptr<Responder> responder = std::move(request.responder);
+        it = m_requests.erase(it);
+        // Nobody is left to read the answer; it only settles the call.
+        if (responder) responder->reject(u"request cancelled"_s);
+    }
 }
 
 }  // namespace vexal::plugins

@@ -40,6 +40,32 @@ void HttpPlugin::start(permissions::PermissionTable table, const QString& cookie
     m_client = std::make_unique<HttpClient>(std::move(options));
 }
 
+bool HttpPlugin::isLive(const QString& windowLabel, quint64 document) {
+    Window& window = m_windows[windowLabel];
+    if (document < window.current || (window.goneUpTo != 0 && document <= window.goneUpTo))
+        return false;
+    // A newer document than announced: its start is on its way; the older ones are gone.
+    if (document > window.current) documentStarted(windowLabel, document);
+    return true;
+}
+
+void HttpPlugin::documentStarted(const QString& windowLabel, quint64 document) {
+    Window& window = m_windows[windowLabel];
+    if (document < window.current) return;
+    window.current = document;
+    if (m_client)
+        m_client->drop(windowLabel, [document](quint64 owner) { return owner < document; });
+}
+
+void HttpPlugin::documentsGone(const QString& windowLabel, quint64 lastDocument) {
+    Window& window = m_windows[windowLabel];
+    window.goneUpTo = std::max(window.goneUpTo, lastDocument);
+    window.current = std::max(window.current, lastDocument);
+    if (m_client)
+        m_client->drop(windowLabel,
+                       [lastDocument](quint64 owner) { return owner <= lastDocument; });
+}
+
 void HttpPlugin::handle(const QString& command, const Invocation& inv,
                         const std::vector<const permissions::Grant*>& grants) {
     Responder& answer = *inv.responder;
@@ -66,7 +92,17 @@ void HttpPlugin::handle(const QString& command, const Invocation& inv,
             answer.reject(permissions::scopeRefusal(url));
             return;
         }
-        answer.resolve(double(m_client->add(std::move(*parsed.request), std::move(scope))));
+        if (!isLive(inv.windowLabel, inv.document)) {
+            // The page that asked is gone: nobody would ever read or cancel this request.
+            answer.reject(u"request cancelled"_s);
+            return;
+        }
+        auto added = m_client->add(std::move(*parsed.request), std::move(scope),
+                                   {inv.windowLabel, inv.document});
+        if (const qint64* rid = std::get_if<qint64>(&added))
+            answer.resolve(double(*rid));
+        else
+            answer.reject(std::get<QString>(added));
         return;
     }
 
@@ -75,12 +111,13 @@ void HttpPlugin::handle(const QString& command, const Invocation& inv,
         answer.reject(argumentError(command, "rid"_L1, u"expected a resource id"_s));
         return;
     }
+    const RequestOwner owner{inv.windowLabel, inv.document};
     if (command == u"fetch_send")
-        m_client->send(*rid, inv.responder);
+        m_client->send(*rid, owner, inv.responder);
     else if (command == u"fetch_read_body")
-        m_client->readBody(*rid, answer);
+        m_client->readBody(*rid, owner, answer);
     else if (command == u"fetch_cancel")
-        m_client->cancel(*rid, answer);
+        m_client->cancel(*rid, owner, answer);
     else
         answer.reject(u"unknown command plugin:http|%1"_s.arg(command));
 }

@@ -29,7 +29,58 @@ bool isHeaderValue(const QString& text) {
 
 ParsedHttpRequest refuse(QString error) { return {std::nullopt, std::move(error)}; }
 
+bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool startsWithIgnoringCase(QByteArrayView text, QByteArrayView prefix) {
+    return text.size() >= prefix.size() && equalsIgnoringCase(text.first(prefix.size()), prefix);
+}
+
 }  // namespace
+
+bool isForbiddenMethod(QByteArrayView method) {
+    for (const char* name : {"CONNECT", "TRACE", "TRACK"})
+        if (equalsIgnoringCase(method, name)) return true;
+    return false;
+}
+
+bool isForbiddenRequestHeader(QByteArrayView name, QByteArrayView value) {
+    static constexpr const char* kNames[] = {
+        "Accept-Charset",
+        "Accept-Encoding",
+        "Access-Control-Request-Headers",
+        "Access-Control-Request-Method",
+        "Connection",
+        "Content-Length",
+        "Cookie",
+        "Cookie2",
+        "Date",
+        "DNT",
+        "Expect",
+        "Host",
+        "Keep-Alive",
+        "Origin",
+        "Referer",
+        "Set-Cookie",
+        "TE",
+        "Trailer",
+        "Transfer-Encoding",
+        "Upgrade",
+        "Via",
+    };
+    for (const char* forbidden : kNames)
+        if (equalsIgnoringCase(name, forbidden)) return true;
+    if (startsWithIgnoringCase(name, "Proxy-") || startsWithIgnoringCase(name, "Sec-")) return true;
+    if (equalsIgnoringCase(name, "X-HTTP-Method") ||
+        equalsIgnoringCase(name, "X-HTTP-Method-Override") ||
+        equalsIgnoringCase(name, "X-Method-Override")) {
+        // The value is a comma-separated list of methods; one forbidden method is enough.
+        for (const QByteArray& item : value.toByteArray().split(','))
+            if (isForbiddenMethod(item.trimmed())) return true;
+    }
+    return false;
+}
 
 ParsedHttpRequest parseHttpRequest(const QJsonObject& clientConfig) {
     OutgoingRequest out;
@@ -39,6 +90,7 @@ ParsedHttpRequest parseHttpRequest(const QJsonObject& clientConfig) {
         method.isUndefined() || method.isNull() ? u"GET"_s : method.toString();
     if (!isToken(methodText)) return refuse(u"invalid HTTP method"_s);
     out.method = methodText.toLatin1();
+    if (isForbiddenMethod(out.method)) return refuse(u"forbidden HTTP method: "_s + methodText);
 
     const QJsonValue url = clientConfig.value("url"_L1);
     if (!url.isString()) return refuse(u"the request has no url"_s);
@@ -61,7 +113,10 @@ ParsedHttpRequest parseHttpRequest(const QJsonObject& clientConfig) {
         const QString value = nameValue[1].toString();
         if (!isToken(name)) return refuse(u"invalid header name"_s);
         if (!isHeaderValue(value)) return refuse(u"invalid value of header "_s + name);
-        out.headers.append({name.toLatin1(), value.toLatin1()});
+        const QByteArray nameBytes = name.toLatin1();
+        const QByteArray valueBytes = value.toLatin1();
+        if (isForbiddenRequestHeader(nameBytes, valueBytes)) continue;
+        out.headers.append({nameBytes, valueBytes});
     }
 
     const QJsonValue data = clientConfig.value("data"_L1);

@@ -154,8 +154,13 @@ std::variant<ShellWindow*, QString> QtShell::openWindow(const WindowOptions& spe
                int id) { onInvoke(win, gen, command, argsJson, id); });
     windows_.emplace_back(w);
     connect(w, &ShellWindow::closed, this, &QtShell::onWindowClosed);
-    connect(w, &ShellWindow::documentStarted, this,
-            [this](const QString& label) { events_.dropWindow(label); });
+    connect(w, &ShellWindow::documentStarted, this, [this](const QString& label, quint64 document) {
+        events_.dropWindow(label);
+        for (Plugin* p : plugins_) p->documentStarted(label, document);
+    });
+    connect(w, &ShellWindow::rendererGone, this, [this](const QString& label, quint64 document) {
+        for (Plugin* p : plugins_) p->documentsGone(label, document);
+    });
     connect(w, &ShellWindow::filesDropped, this,
             [this](const QString& label, const QJsonObject& payload) {
                 deliver(events_.emitTo(label, host_event::kFileDrop), host_event::kFileDrop,
@@ -179,10 +184,13 @@ std::variant<ShellWindow*, QString> QtShell::openWindow(const WindowOptions& spe
 }
 
 void QtShell::onWindowClosed(const QString& label) {
+    const ShellWindow* closing = window(label);
+    const quint64 lastDocument = closing ? closing->generation() : 0;
     std::erase_if(windows_,
                   [&](const QPointer<ShellWindow>& w) { return !w || w->label() == label; });
     events_.dropWindow(label);
     homes_.remove(label);
+    for (Plugin* p : plugins_) p->documentsGone(label, lastDocument);
     deliver(events_.emitTo(label, host_event::kWindowDestroyed), host_event::kWindowDestroyed,
             labelPayload(label));
 }
@@ -200,7 +208,7 @@ void QtShell::onInvoke(ShellWindow* window, quint64 generation, const QString& c
             QStringLiteral("invalid arguments of command %1: expected a JSON object").arg(command));
         return;
     }
-    const Invocation inv{command, *args, window->label(), responder};
+    const Invocation inv{command, *args, window->label(), responder, generation};
     router_.route(inv, setup_.origin.isLocal(window->page()->url()));
 }
 

@@ -49,6 +49,12 @@ bool isFileDrag(const QMimeData* data) {
     return data && data->hasUrls() && fileDropPayload(data->urls(), QPoint()).has_value();
 }
 
+// Document numbers of the whole process (touched on the event-loop thread only).
+quint64 nextDocument() {
+    static quint64 last = 0;
+    return ++last;
+}
+
 }  // namespace
 
 ShellWindow::ShellWindow(const WindowOptions& spec, QWebEngineProfile* profile,
@@ -107,10 +113,10 @@ ShellWindow::ShellWindow(const WindowOptions& spec, QWebEngineProfile* profile,
 
     // Fired for a new document only, not for in-page navigation (history.pushState, anchors).
     connect(page, &QWebEnginePage::loadStarted, this, [this] {
-        ++generation_;
+        generation_ = nextDocument();
         watching_ = false;
         hang_.reset();
-        emit documentStarted(label_);
+        emit documentStarted(label_, generation_);
     });
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         watching_ = true;
@@ -296,6 +302,7 @@ bool ShellWindow::takeFileDrag(QWidget* receiver, QEvent* event) {
 void ShellWindow::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status) {
     watching_ = false;
     hang_.reset();
+    emit rendererGone(label_, generation_);
     if (status == QWebEnginePage::NormalTerminationStatus || closed_) return;
     // A dead renderer leaves the window blank; nobody may be watching the screen to notice.
     planReload();

@@ -32,7 +32,8 @@ public:
                 InvokeSink sink);
 
     QString label() const { return label_; }
-    // Counts the documents the page has started; an answer meant for an older document is
+    // The number of the document the page is showing, from a counter of the whole process
+    // (never reused, not by another window either); an answer meant for an older document is
     // dropped (the page that asked is gone).
     quint64 generation() const { return generation_; }
 
@@ -64,8 +65,11 @@ public:
 Q_SIGNALS:
     // The window accepted a close; it is deleted on a later turn of the event loop.
     void closed(const QString& label);
-    // The page began loading a new document: the old document's listeners are gone.
-    void documentStarted(const QString& label);
+    // The page began loading document `generation`: the old document's listeners are gone.
+    void documentStarted(const QString& label, quint64 generation);
+    // The page's renderer ended: document `generation`, the current one, is gone (a reload
+    // may follow).
+    void rendererGone(const QString& label, quint64 generation);
     // Files were dropped on the window; `payload` as fileDropPayload gives it.
     void filesDropped(const QString& label, const QJsonObject& payload);
 

@@ -12,13 +12,14 @@ namespace vexal::plugins::testing {
 std::shared_ptr<RecordingResponder> call(Plugin& plugin, const QString& command,
                                          const QJsonObject& args,
                                          const std::vector<const permissions::Grant*>& grants,
-                                         const QString& window) {
+                                         const QString& window, quint64 document) {
     auto responder = std::make_shared<RecordingResponder>();
     Invocation inv;
     inv.command = QStringLiteral("plugin:%1|%2").arg(plugin.family(), command);
     inv.args = args;
     inv.windowLabel = window;
     inv.responder = responder;
+    inv.document = document;
     plugin.handle(command, inv, grants);
     return responder;
 }

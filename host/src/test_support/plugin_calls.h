@@ -33,7 +33,8 @@ public:
 std::shared_ptr<RecordingResponder> call(Plugin& plugin, const QString& command,
                                          const QJsonObject& args,
                                          const std::vector<const permissions::Grant*>& grants = {},
-                                         const QString& window = QStringLiteral("main"));
+                                         const QString& window = QStringLiteral("main"),
+                                         quint64 document = 0);
 
 // Runs the event loop until `done` is true or `timeout` passes; returns `done()`.
 bool waitUntil(const std::function<bool()>& done,
