@@ -4,6 +4,7 @@
 #include "shell/once_responder.h"
 #include "shell/qt_scheme.h"
 #include "shell/qt_window.h"
+#include "shell/single_instance.h"
 
 #include <QApplication>
 #include <QFile>
@@ -212,6 +213,21 @@ void QtShell::onInvoke(ShellWindow* window, quint64 generation, const QString& c
     router_.route(inv, setup_.origin.isLocal(window->page()->url()));
 }
 
+void QtShell::bringConsoleForward() {
+    ShellWindow* console = window(QStringLiteral("main"));
+    if (!console) {
+        // Closed while display windows run on: open it again as at start-up.
+        for (const WindowOptions& spec : setup_.startupWindows)
+            if (spec.label == u"main") (void)openWindow(spec);
+        return;
+    }
+    if (console->isParked()) return;
+    console->setWindowState((console->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    console->show();
+    console->raise();
+    console->activateWindow();
+}
+
 bool QtShell::eventFilter(QObject* watched, QEvent* event) {
     // No zooming: neither Ctrl + wheel nor Ctrl + plus/minus/0 reach a page.
     const QEvent::Type type = event->type();
@@ -234,7 +250,24 @@ std::optional<QString> runShell(const AppContext& context, ShellSetup setup,
     QCoreApplication::setApplicationVersion(setup.version);
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
+    // One copy per user data folder: a second one brings the first one's console forward and
+    // ends as if it had run.
+    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString product = setup.productName;
+    QtShell* running = nullptr;
+    SingleInstance::Claim claim = SingleInstance::claim(dataDir, [&running] {
+        if (running) running->bringConsoleForward();
+    });
+    if (const auto* other = std::get_if<SingleInstance::OtherCopy>(&claim)) {
+        if (other->answered) return std::nullopt;
+        return QStringLiteral("%1 is already running for this user (%2) and does not answer: %3")
+            .arg(product, dataDir, other->error);
+    }
+    if (const auto* error = std::get_if<QString>(&claim))
+        return QStringLiteral("cannot claim the data folder %1: %2").arg(dataDir, *error);
+
     QtShell shell(context, std::move(setup), std::move(plugins), std::move(handler));
+    running = &shell;
     if (auto error = shell.start()) return error;
     const int status = QApplication::exec();
     if (status != 0) return QStringLiteral("the event loop ended with status %1").arg(status);

@@ -46,6 +46,10 @@ public:
     QString appLocalDataDir() const override;
     void emitEvent(const QString& event, const QJsonValue& payload) override;
 
+    // Shows the console window in front, unminimized and focused; opens it again when it was
+    // closed (a second copy of the application was started).
+    void bringConsoleForward();
+
     // Opens a window; the error text when it cannot (label in use, no screen).
     std::variant<ShellWindow*, QString> openWindow(const WindowOptions& spec);
     ShellWindow* window(const QString& label) const;
