@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace vexal {
 
 InstanceLock::Outcome InstanceLock::acquire(const QString& path,
