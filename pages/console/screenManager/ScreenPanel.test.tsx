@@ -168,6 +168,14 @@ describe('ScreenPanel while projecting', { timeout: UI_TIMEOUT }, () => {
     expect(captures()[0].window).toBe('main');
     expect(live()).toHaveAttribute('src', PICTURE);
 
+    // Clearing the choice while projecting shows the glyph, as without a picture.
+    await pick('VUZA4ZUV');
+    expect(live()).toBeNull();
+    expect(screen.getByTitle('turn off')).toBeInTheDocument();
+    await pick('VUZA4ZUV');
+    await settle();
+    expect(live()).toHaveAttribute('src', PICTURE);
+
     await emitTo(label, DISPLAY_STATE_EVENT, {
       clock: 'no-data',
       round: '',

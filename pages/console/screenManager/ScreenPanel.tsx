@@ -55,7 +55,8 @@ export function ScreenPanel(props: ScreenPanelProps) {
   let previewBox!: HTMLDivElement;
   const picture = createDisplayPicture({
     label,
-    seen: () => props.visible && pageShown(),
+    // The picture takes the game image's place: none while the choice is cleared.
+    seen: () => props.visible && pageShown() && !!panel.chosen().image,
     width: () => previewBox.clientWidth * (window.devicePixelRatio || 1),
   });
 
@@ -71,7 +72,7 @@ export function ScreenPanel(props: ScreenPanelProps) {
       <div class="flex min-h-0 w-full flex-1 flex-col gap-2">
         <div ref={previewBox} class="relative flex h-1/2 w-full items-center justify-center overflow-hidden bg-black">
           <Show
-            when={panel.projecting() && picture()}
+            when={panel.projecting() && panel.chosen().image && picture()}
             fallback={
               <Show when={panel.chosen().image} fallback={<MonitorIcon title="turn off" class="h-24 w-24" />}>
                 {(image) => <img src={image()} alt="preview game" class="h-full w-full object-fill" />}
