@@ -4,10 +4,9 @@
 // 5-s slices) and PSS and private memory per process; then frame pacing on all four displays
 // animating the same draw at once, with the whole app's CPU through it.
 //
-// BENCH_SCALE_FLAGS=--process-per-site weighs the shared-renderer model: the console and every
-// display in one renderer cost about 20 MiB PSS (10 MiB private) less per display than one
-// renderer each, but when that renderer dies the windows come back without their data (the
-// fault matrix's "display renderer killed" fails), so the app keeps one renderer per window.
+// The host starts the web engine with --process-per-site: the console and every display share
+// one renderer (host/src/shell/engine_switches.h). BENCH_SCALE_FLAGS=--process-per-tab measures
+// the same build with one renderer per window, to weigh the two process models in one run.
 //
 // Standalone: scripts/isolated.sh node bench/measure/scale.mjs (prints a table).
 // Settings (environment): BENCH_SCALE_REST_SECONDS (20), BENCH_SCALE_BIN (the app build to
@@ -148,8 +147,9 @@ export async function measureScale({
     const host = app.proc.pid;
     out.owners.set(host, 'host');
     await storeToken(main, await server.login());
-    // Far off: the steps count down at rest; the draw is brought near after the last one.
-    await server.control('draw-in', { seconds: 3600 });
+    // The steps count down inside a four-minute round, as at a venue (the bar moves each
+    // second), and end before its draw; the draw is brought near after the last step.
+    await server.control('draw-in', { seconds: 235 });
     const pages = [];
     for (let n = 0; n <= TVS; n++) {
       if (n > 0) {
