@@ -24,6 +24,12 @@ export async function startGameServer({ roundSeconds = 20, dataDir, extraArgs = 
       '--round-seconds',
       String(roundSeconds),
       '--test-controls',
+      // The suites sign in many times from this one address: a rate no test reaches (a test
+      // of the rate gives its own in extraArgs, which come later and win).
+      '--sign-in-burst',
+      '1000',
+      '--sign-in-per-minute',
+      '60000',
       ...extraArgs,
     ],
     { stdio: ['ignore', 'pipe', 'pipe'] },

@@ -46,10 +46,16 @@ std::string default_error_message(int status) {
         return "Recurso no encontrado";
     case 405:
         return "Método no permitido";
+    case 408:
+        return "Tiempo de espera agotado";
     case 413:
         return "Solicitud demasiado grande";
     case 414:
         return "URI demasiado larga";
+    case 429:
+        return "Demasiados intentos, espere un momento";
+    case 431:
+        return "Encabezados demasiado grandes";
     default:
         return status >= 500 ? "Error interno del servidor" : "Error en la solicitud";
     }

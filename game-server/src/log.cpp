@@ -31,4 +31,25 @@ void log_info(std::string_view message) {
 
 void log_error(std::string_view message) { write_line("error: ", message); }
 
+std::string log_text(std::string_view raw, std::size_t max_bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const std::string_view shown = raw.substr(0, max_bytes);
+    std::string out;
+    out.reserve(shown.size() + 16);
+    for (char c : shown) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (u >= 0x20 && u < 0x7F) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 0xF];
+        }
+    }
+    if (raw.size() > max_bytes) out += "…(" + std::to_string(raw.size()) + " bytes)";
+    return out;
+}
+
 }  // namespace vexal::gs

@@ -101,6 +101,14 @@ ParsedArgs parse_args(const std::vector<std::string>& args) {
         } else if (flag == "--threads") {
             if (!parse_number(*v, o.threads) || o.threads < 1 || o.threads > 1024)
                 return error("--threads must be 1..1024");
+        } else if (flag == "--sign-in-burst") {
+            if (!parse_number(*v, o.sign_in_burst) || o.sign_in_burst < 1 ||
+                o.sign_in_burst > 1000000)
+                return error("--sign-in-burst must be 1..1000000");
+        } else if (flag == "--sign-in-per-minute") {
+            if (!parse_number(*v, o.sign_in_per_minute) || o.sign_in_per_minute < 1 ||
+                o.sign_in_per_minute > 1000000)
+                return error("--sign-in-per-minute must be 1..1000000");
         } else {
             return error("unknown flag: " + flag);
         }
@@ -130,6 +138,10 @@ std::string help_text(std::string_view program) {
       << "  --cashier USER:PASSWORD  set the cashier account (replaces the stored one; the\n"
       << "                         first start seeds cajero / vexal-demo)\n"
       << "  --threads N            HTTP worker threads (default 32)\n"
+      << "  --sign-in-burst N      sign-in attempts one client address may make at once; past\n"
+      << "                         them it gets 429 (default 10)\n"
+      << "  --sign-in-per-minute N sign-in attempts a client address regains per minute\n"
+      << "                         (default 10)\n"
       << "  --test-controls        enable the /test/* routes (loopback clients only); off by "
          "default\n"
       << "  --quiet                log errors only\n"

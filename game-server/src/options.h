@@ -25,7 +25,9 @@ struct Options {
     std::optional<CashierCredentials> cashier;  // replaces the stored cashier account
     bool test_controls = false;
     bool quiet = false;
-    int threads = 32;  // HTTP worker threads
+    int threads = 32;             // HTTP worker threads
+    int sign_in_burst = 10;       // sign-in attempts one client address may make at once
+    int sign_in_per_minute = 10;  // and regains per minute
 };
 
 struct ParsedArgs {

@@ -6,6 +6,7 @@
 
 #include "http_util.h"
 #include "json_mapping.h"
+#include "request_checks.h"
 
 namespace vexal::gs {
 
@@ -37,12 +38,31 @@ httplib::Server::Handler authed(ApiContext& ctx, AuthedHandler handler) {
     };
 }
 
+void too_many(Res& res, Millis wait_ms) {
+    res.set_header("Retry-After", std::to_string(std::max<Millis>(1, (wait_ms + 999) / 1000)));
+    send_error(res, 429, default_error_message(429));
+}
+
 void login(ApiContext& ctx, const Req& req, Res& res) {
     const json body = json::parse(req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object() || !body.contains("username") ||
         !body.contains("password") || !body["username"].is_string() ||
-        !body["password"].is_string()) {
+        !body["password"].is_string() ||
+        !is_valid_username(body["username"].get_ref<const std::string&>()) ||
+        !is_valid_password(body["password"].get_ref<const std::string&>())) {
         send_error(res, 400, "Se requieren username y password");
+        return;
+    }
+    // Each attempt costs a slow password check: count it against the client's address first,
+    // then wait for a free check.
+    const std::string address = address_key(req.remote_addr);
+    if (!ctx.sign_in_rate.try_take(address, ctx.steady_clock())) {
+        too_many(res, ctx.sign_in_rate.wait_ms(address, ctx.steady_clock()));
+        return;
+    }
+    const auto pass = ctx.sign_in_gate.enter(address);
+    if (!pass) {
+        too_many(res, 1000);
         return;
     }
     const auto token = ctx.auth.login(body["username"].get<std::string>(),
@@ -92,6 +112,10 @@ void register_api_routes(httplib::Server& server, ApiContext& ctx) {
     server.Get(R"(/games/get_game_by_id/([^/]+))",
                authed(ctx, [&ctx](const Req& req, Res& res, const User&) {
                    const std::string id = req.matches[1];
+                   if (!is_valid_id(id)) {
+                       send_error(res, 400, "Identificador inválido");
+                       return;
+                   }
                    const auto game = ctx.store.read([&](Tx& tx) { return tx.game_by_id(id); });
                    if (!game) {
                        send_error(res, 404, "Juego no encontrado");
@@ -111,9 +135,19 @@ void register_api_routes(httplib::Server& server, ApiContext& ctx) {
         }));
 
     server.Get(R"(/api/jackpot/([^/]+)/([^/]+))",
-               authed(ctx, [&ctx](const Req& req, Res& res, const User&) {
+               authed(ctx, [&ctx](const Req& req, Res& res, const User& user) {
                    const std::string game_id = req.matches[1];
                    const std::string club_id = req.matches[2];
+                   if (!is_valid_id(game_id) || !is_valid_id(club_id)) {
+                       send_error(res, 400, "Identificador inválido");
+                       return;
+                   }
+                   // Only the caller's own club: any other id, existing or not, is not found,
+                   // so that the answer tells nothing about other clubs.
+                   if (club_id != user.club_id) {
+                       send_error(res, 404, default_error_message(404));
+                       return;
+                   }
                    const auto [award, game] = ctx.store.read([&](Tx& tx) {
                        return std::make_pair(tx.award_for(game_id, club_id),
                                              tx.game_by_id(game_id));

@@ -1,5 +1,7 @@
 #include "server.h"
 
+#include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <stdexcept>
 
@@ -9,13 +11,16 @@
 #include "auth.h"
 #include "draw.h"
 #include "faults.h"
+#include "guarded_server.h"
 #include "http_util.h"
 #include "ids.h"
 #include "log.h"
+#include "rate_limit.h"
 #include "rounds.h"
 #include "routes.h"
 #include "scheduler.h"
 #include "seed.h"
+#include "sign_in_gate.h"
 #include "store.h"
 #include "test_controls.h"
 
@@ -23,9 +28,19 @@ namespace vexal::gs {
 
 namespace {
 
-constexpr time_t kKeepAliveSeconds = 3;
+constexpr Millis kKeepAliveMs = 3000;
 constexpr std::size_t kKeepAliveMaxRequests = 1000;
 constexpr std::size_t kMaxPayloadBytes = 64 * 1024;
+// Password checks at once (each Argon2id check takes ~64 MiB), and how long a sign-in waits
+// for one.
+constexpr int kSignInSlots = 2;
+constexpr auto kSignInMaxWait = std::chrono::milliseconds(2000);
+
+Millis steady_now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void log_draw(const DrawReport& r) {
     std::ostringstream s;
@@ -66,9 +81,9 @@ void GameServer::start() {
 
     const SeedResult seed = seed_store(*store_, options_.cashier);
     if (seed.cashier_created)
-        log_info("seeded the cashier account \"" + seed.cashier_username + "\"");
+        log_info("seeded the cashier account \"" + log_text(seed.cashier_username) + "\"");
     if (seed.credentials_changed)
-        log_info("cashier credentials set to user \"" + seed.cashier_username +
+        log_info("cashier credentials set to user \"" + log_text(seed.cashier_username) +
                  "\" (earlier tokens revoked)");
 
     auth_ = std::make_unique<AuthService>(*store_, options_.token_ttl_seconds * 1000);
@@ -86,13 +101,12 @@ void GameServer::start() {
     scheduler_ = std::make_unique<Scheduler>(*rounds_, log_draw);
     faults_ = std::make_unique<FaultInjector>();
 
-    http_ = std::make_unique<httplib::Server>();
-    const int threads = options_.threads;
-    http_->new_task_queue = [threads] {
-        return new httplib::ThreadPool(static_cast<std::size_t>(threads));
-    };
-    http_->set_keep_alive_timeout(kKeepAliveSeconds);
-    http_->set_keep_alive_max_count(kKeepAliveMaxRequests);
+    ConnectionLimits limits;
+    limits.request.max_body_bytes = kMaxPayloadBytes;
+    limits.idle_ms = kKeepAliveMs;
+    limits.max_requests = kKeepAliveMaxRequests;
+    http_ = std::make_unique<GuardedServer>(limits, options_.threads);
+    // The library's own body limit too, in case a request reaches it some other way.
     http_->set_payload_max_length(kMaxPayloadBytes);
     // Headers and body go out in separate writes: without TCP_NODELAY, Nagle's algorithm and
     // the client's delayed ACK hold every keep-alive answer back by ~40 ms.
@@ -103,6 +117,13 @@ void GameServer::start() {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+
+    sign_in_rate_ = std::make_unique<AddressRateLimiter>(
+        RateRule{static_cast<double>(options_.sign_in_burst),
+                 static_cast<double>(options_.sign_in_per_minute)});
+    // Waiting sign-ins hold workers: at most a quarter of them wait.
+    sign_in_gate_ = std::make_unique<SignInGate>(
+        kSignInSlots, std::clamp(options_.threads / 4, 0, 8), kSignInMaxWait);
 
     http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (req.path.rfind("/test/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
@@ -131,11 +152,12 @@ void GameServer::start() {
                 what = e.what();
             } catch (...) {
             }
-            log_error(req.method + " " + req.path + " failed: " + what);
+            log_error(log_text(req.method, 16) + " " + log_text(req.path) + " failed: " + what);
             send_error(res, 500, default_error_message(500));
         });
 
-    api_ctx_ = std::make_unique<ApiContext>(ApiContext{*store_, *auth_, *rounds_, now_ms});
+    api_ctx_ = std::make_unique<ApiContext>(ApiContext{
+        *store_, *auth_, *rounds_, now_ms, *sign_in_rate_, *sign_in_gate_, steady_now_ms});
     register_api_routes(*http_, *api_ctx_);
     if (options_.test_controls) {
         test_ctx_ = std::make_unique<TestControlContext>(
@@ -156,6 +178,7 @@ void GameServer::start() {
     }
 
     scheduler_->start();
+    http_->start_serving();
     listener_ = std::thread([this] { http_->listen_after_bind(); });
     running_ = true;
 
@@ -173,6 +196,7 @@ void GameServer::stop() {
     if (faults_) faults_->shutdown();
     if (http_) http_->stop();
     if (listener_.joinable()) listener_.join();
+    if (http_) http_->stop_serving();
     if (scheduler_) scheduler_->stop();
     log_info("stopped");
 }

@@ -8,10 +8,6 @@
 
 #include "options.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace vexal::gs {
 
 class Store;
@@ -19,6 +15,9 @@ class AuthService;
 class RoundService;
 class Scheduler;
 class FaultInjector;
+class GuardedServer;
+class AddressRateLimiter;
+class SignInGate;
 struct ApiContext;
 struct TestControlContext;
 
@@ -50,7 +49,9 @@ private:
     std::unique_ptr<FaultInjector> faults_;
     std::unique_ptr<ApiContext> api_ctx_;
     std::unique_ptr<TestControlContext> test_ctx_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<AddressRateLimiter> sign_in_rate_;
+    std::unique_ptr<SignInGate> sign_in_gate_;
+    std::unique_ptr<GuardedServer> http_;
     std::thread listener_;
     int port_ = 0;
     bool running_ = false;

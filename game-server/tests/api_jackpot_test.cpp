@@ -97,11 +97,14 @@ TEST(GameServerJackpotApi, GrowsEachRoundAndAForcedWinPaysAndResets) {
     EXPECT_EQ(club()["jackpot"]["value"], initial + 2500);
 }
 
-TEST(GameServerJackpotApi, UnknownGameOrClubHasNoWinner) {
+TEST(GameServerJackpotApi, UnknownGameHasNoWinnerAndAnUnknownClubIsNotFound) {
     TestServer s(kFlags);
     const std::string token = s.login();
-    const json j = s.get("/api/jackpot/no-such-game/no-such-club", token).json();
+    const std::string club = s.get("/club/find-club-by-cashier", token).json().at("id");
+    const json j = s.get("/api/jackpot/no-such-game/" + club, token).json();
     expect_jackpot_record(j);
     EXPECT_EQ(j["ticketId"], "");
     EXPECT_EQ(j["amount"], 0);
+    EXPECT_EQ(s.get("/api/jackpot/no-such-game/no-such-club", token).status, 404)
+        << "only the caller's own club has a jackpot to ask about";
 }

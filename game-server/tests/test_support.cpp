@@ -98,8 +98,13 @@ void preseed_cheaply(const std::filesystem::path& dir) {
 
 void TestServer::start() {
     preseed_cheaply(data_dir_);
-    std::vector<std::string> args = {"--host",           "127.0.0.1", "--port",    "0", "--data",
-                                     data_dir_.string(), "--quiet",   "--threads", "8"};
+    // Many sign-ins from one address in a row: a generous sign-in rate (tests of the rate
+    // give their own, which come later and win).
+    std::vector<std::string> args = {
+        "--host", "127.0.0.1",        "--port",  "0",
+        "--data", data_dir_.string(), "--quiet", "--threads",
+        "8",      "--sign-in-burst",  "1000",    "--sign-in-per-minute",
+        "60000"};
     args.insert(args.end(), flags_.begin(), flags_.end());
     const ParsedArgs parsed = parse_args(args);
     if (parsed.kind != ParsedArgs::Kind::Run)

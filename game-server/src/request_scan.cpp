@@ -1,0 +1,138 @@
+#include "request_scan.h"
+
+#include <cctype>
+#include <optional>
+
+namespace vexal::gs {
+
+namespace {
+
+RequestScan refused(int status) { return {RequestScan::Kind::Refused, 0, status}; }
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string_view trim(std::string_view v) {
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    return v;
+}
+
+// Decimal digits only, at most 18 of them (no sign, no overflow).
+std::optional<std::size_t> parse_length(std::string_view v) {
+    if (v.empty() || v.size() > 18) return std::nullopt;
+    std::size_t n = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return n;
+}
+
+// The end of a chunked body that starts at `pos`: each chunk a size in hex (no extensions),
+// CRLF, the data, CRLF; then "0", CRLF and CRLF (no trailers).
+RequestScan scan_chunked(std::string_view in, std::size_t pos, const RequestLimits& limits) {
+    constexpr std::size_t kMaxSizeLine = 16;
+    std::size_t body = 0;
+    while (true) {
+        const std::size_t eol = in.find("\r\n", pos);
+        if (eol == std::string_view::npos)
+            return in.size() - pos > kMaxSizeLine ? refused(400) : RequestScan{};
+        const std::string_view size_text = in.substr(pos, eol - pos);
+        if (size_text.empty() || size_text.size() > 8) return refused(400);
+        std::size_t size = 0;
+        for (char c : size_text) {
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0) return refused(400);
+            size = size * 16 + static_cast<std::size_t>(digit);
+        }
+        body += size;
+        if (body > limits.max_body_bytes) return refused(413);
+        pos = eol + 2;
+        if (in.size() < pos + size + 2) {
+            // Not all in yet; what is in must still be the data and then its CRLF.
+            if (in.size() > pos + size && in[pos + size] != '\r') return refused(400);
+            return {};
+        }
+        if (in.substr(pos + size, 2) != "\r\n") return refused(400);
+        pos += size + 2;
+        if (size == 0) return {RequestScan::Kind::Complete, pos, 0};
+    }
+}
+
+}  // namespace
+
+RequestScan scan_request(std::string_view in, const RequestLimits& limits) {
+    std::size_t pos = 0;
+    std::size_t lines = 0;  // complete lines so far, the request line included
+    std::optional<std::size_t> content_length;
+    std::optional<std::string_view> transfer_encoding;
+    bool bad_length = false;
+
+    while (true) {
+        const std::size_t line_limit = lines == 0 ? limits.max_request_line : limits.max_head_bytes;
+        // Look for the end of this line, checking every byte on the way.
+        std::size_t end = pos;
+        while (end < in.size()) {
+            const char c = in[end];
+            if (c == '\0') return refused(400);
+            if (c == '\n') return refused(400);  // a LF without its CR
+            if (c == '\r') {
+                if (end + 1 == in.size()) break;  // the LF may still come
+                if (in[end + 1] != '\n') return refused(400);
+                break;
+            }
+            ++end;
+        }
+        const bool line_done = end + 1 < in.size() && in[end] == '\r';
+        if (end - pos > line_limit) return refused(lines == 0 ? 414 : 431);
+        if (end > limits.max_head_bytes) return refused(lines == 0 ? 414 : 431);
+        if (!line_done) return {};
+
+        const std::string_view line = in.substr(pos, end - pos);
+        pos = end + 2;
+        if (line.empty()) {
+            if (lines == 0) return refused(400);  // no request line
+            break;
+        }
+        if (lines > limits.max_header_count) return refused(431);
+        if (pos > limits.max_head_bytes) return refused(431);
+        if (lines > 0) {
+            const auto colon = line.find(':');
+            if (colon != std::string_view::npos) {
+                const std::string_view name = line.substr(0, colon);
+                const std::string_view value = trim(line.substr(colon + 1));
+                if (same_name(name, "Transfer-Encoding"))
+                    transfer_encoding = transfer_encoding ? std::string_view("repeated") : value;
+                if (same_name(name, "Content-Length")) {
+                    const auto n = parse_length(value);
+                    if (!n || (content_length && *content_length != *n)) bad_length = true;
+                    if (n) content_length = n;
+                }
+            }
+        }
+        ++lines;
+    }
+    if (transfer_encoding) {
+        // Chunked alone; with a Content-Length too the framing would be ambiguous.
+        if (!same_name(*transfer_encoding, "chunked") || content_length || bad_length)
+            return refused(400);
+        return scan_chunked(in, pos, limits);
+    }
+    if (bad_length) return refused(400);
+    const std::size_t body = content_length.value_or(0);
+    if (body > limits.max_body_bytes) return refused(413);
+    if (in.size() - pos < body) return {RequestScan::Kind::Incomplete, pos + body, 0};
+    return {RequestScan::Kind::Complete, pos + body, 0};
+}
+
+}  // namespace vexal::gs
