@@ -152,7 +152,8 @@ void GameServer::start() {
                 what = e.what();
             } catch (...) {
             }
-            log_error(log_text(req.method, 16) + " " + log_text(req.path) + " failed: " + what);
+            log_error(log_text(req.method, 16) + " " + log_text(req.path) +
+                      " failed: " + log_text(what, 200));
             send_error(res, 500, default_error_message(500));
         });
 
