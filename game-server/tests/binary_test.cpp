@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "raw_client.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -102,8 +103,9 @@ TEST(GameServerBinary, HelpDocumentsEveryFlagAndExitsZero) {
     ASSERT_TRUE(p.started());
     EXPECT_EQ(p.wait(std::chrono::seconds(5)), 0);
     const std::string help = read_file(r.out);
-    for (const char* flag : {"--host", "--port", "--data", "--round-seconds", "--jackpot-chance",
-                             "--token-ttl", "--cashier", "--test-controls"})
+    for (const char* flag :
+         {"--host", "--port", "--data", "--round-seconds", "--jackpot-chance", "--token-ttl",
+          "--cashier", "--test-controls", "--sign-in-burst", "--sign-in-per-minute"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -158,4 +160,32 @@ TEST(GameServerBinary, PasswordsNeverReachTheLog) {
     EXPECT_NE(log.find("ana"), std::string::npos) << "the user name is logged";
     EXPECT_EQ(log.find("s3cr3t-clave"), std::string::npos);
     EXPECT_EQ(log.find("equivocada-123"), std::string::npos);
+}
+
+TEST(GameServerBinary, HostileRequestsPutNoRawBytesInTheLog) {
+    RunDir r;
+    Process p({"--port", "0", "--data", r.dir.path().string(), "--cashier", "caj\nero\x1b[2J:pw"},
+              r.out, r.err);
+    const int port = wait_for_port(r.err);
+    ASSERT_GT(port, 0) << read_file(r.err);
+    const std::vector<std::string> requests = {
+        "GET /games/get_game_by_id/%0D%0AFAKE%20LINE%1B[2J HTTP/1.1\r\n\r\n",
+        "GET /api/jackpot/%FF%FE/%00 HTTP/1.1\r\nConnection: close\r\n\r\n",
+        "GET /\x1b[31m HTTP/1.1\r\n\r\n",
+        "GET /games HTTP/1.1\r\nX-Evil: \x1b]0;title\x07\r\n\r\n",
+        "POST /auth/login HTTP/1.1\r\nContent-Length: 42\r\n\r\n"
+        "{\"username\":\"a\\r\\nFAKE\",\"password\":\"x\"}",
+        "BREW\x01\x02 / HTTP/1.1\r\n\r\n",
+    };
+    for (const auto& req : requests) raw_exchange(port, req, std::chrono::seconds(3));
+    p.signal(SIGTERM);
+    EXPECT_EQ(p.wait(std::chrono::seconds(8)), 0);
+    const std::string log = read_file(r.err) + read_file(r.out);
+    EXPECT_NE(log.find("caj\\x0aero\\x1b[2J"), std::string::npos) << log;
+    for (unsigned char c : log)
+        ASSERT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7f)) << "byte " << int(c) << " in " << log;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(line.rfind("20", 0), std::string::npos)
+            << "every line is the server's own: " << line;
 }
