@@ -4,9 +4,11 @@
 // 5-s slices) and PSS and private memory per process; then frame pacing on all four displays
 // animating the same draw at once, with the whole app's CPU through it.
 //
-// The host starts the web engine with --process-per-site: the console and every display share
-// one renderer (host/src/shell/engine_switches.h). BENCH_SCALE_FLAGS=--process-per-tab measures
-// the same build with one renderer per window, to weigh the two process models in one run.
+// Each window has a renderer of its own. BENCH_SCALE_FLAGS=--process-per-site measures the same
+// build with the console and every display in one shared renderer, to weigh the two process
+// models: on this machine the private memory added per display was the same within the noise
+// (about 50 MiB either way), while a crash of the shared renderer reloads every window, the
+// console included.
 //
 // Standalone: scripts/isolated.sh node bench/measure/scale.mjs (prints a table).
 // Settings (environment): BENCH_SCALE_REST_SECONDS (20), BENCH_SCALE_BIN (the app build to

@@ -1,6 +1,5 @@
 // The default application builder over Qt WebEngine.
 #include "config/page_origin.h"
-#include "shell/engine_switches.h"
 #include "shell/qt_render_path.h"
 #include "shell/qt_scheme.h"
 #include "shell/qt_shell.h"
@@ -17,9 +16,6 @@ public:
     QtAppBuilder(int& argc, char** argv) {
         // The page scheme must be known before the web engine starts with the application.
         registerPageScheme(config::PageOrigin::scheme().toUtf8());
-        // Read by the web engine when it starts, after this (see engine_switches.h).
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                withEngineSwitches(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         app_ = std::make_unique<QApplication>(argc, argv);
         chooseSceneRendererForThisMachine();

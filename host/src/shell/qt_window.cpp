@@ -309,9 +309,9 @@ void ShellWindow::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus 
 }
 
 void ShellWindow::checkBridge() {
-    // When several renderers die together (or one shared renderer dies), Chromium sometimes
-    // starts a recovered document without the scripts inserted for every document, and a reload
-    // in the same renderer comes up without them again. The page then has no way to the host.
+    // When several renderers die together, Chromium sometimes starts a recovered document
+    // without the scripts inserted for every document, and a reload in the same renderer comes
+    // up without them again. The page then has no way to the host.
     // A document that loaded without the channel gets it now; the page's transport waits for the
     // "vexal:channel" event when it started without one. If even that fails, the renderer is
     // ended and the crash recovery reloads the page in a fresh one.
