@@ -2,6 +2,7 @@ import { describe, it, expect, afterEach, vi } from 'vitest';
 import { QtTransport } from './transport';
 
 // A stand-in for qwebchannel.js: one "bridge" object that answers every invoke with its command.
+let ids: number[] = [];
 function installChannel() {
   let respond: (id: number, ok: boolean, v: string) => void = () => undefined;
   window.qt = { webChannelTransport: {} };
@@ -11,8 +12,10 @@ function installChannel() {
         objects: {
           bridge: {
             label: 'screen_1',
-            invoke: (command: string, _args: string, id: number) =>
-              setTimeout(() => respond(id, true, JSON.stringify(command))),
+            invoke: (command: string, _args: string, id: number) => {
+              ids.push(id);
+              setTimeout(() => respond(id, true, JSON.stringify(command)));
+            },
             response: { connect: (cb: typeof respond) => (respond = cb) },
             event: { connect: () => undefined },
           },
@@ -23,6 +26,7 @@ function installChannel() {
 }
 
 afterEach(() => {
+  ids = [];
   delete window.QWebChannel;
   delete window.qt;
   vi.useRealTimers();
@@ -53,5 +57,22 @@ describe('the page waits for a channel the host hands over late', () => {
     window.dispatchEvent(new Event('vexal:channel'));
     await vi.advanceTimersByTimeAsync(1000);
     await seen;
+  });
+});
+
+describe('call ids of one document and the next', () => {
+  it('do not start at the same number, so a late answer for the old page settles nothing new', async () => {
+    installChannel();
+    const firsts: number[] = [];
+    for (let i = 0; i < 3; i++) {
+      ids = [];
+      const t = new QtTransport(1000);
+      await t.invoke('greet', {});
+      await t.invoke('greet', {});
+      firsts.push(ids[0]);
+      expect(ids[1]).toBe(ids[0] + 1);
+      expect(ids[0]).toBeLessThan(2 ** 31);
+    }
+    expect(new Set(firsts).size).toBe(3);
   });
 });

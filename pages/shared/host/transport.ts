@@ -78,7 +78,9 @@ function channelArrives(waitMs: number): Promise<Channel> {
 export class QtTransport implements Transport {
   label = '';
   private bridge: Promise<QtBridge>;
-  private nextId = 1;
+  // Call ids start at a random point: an answer the host sends for the previous document's
+  // call (stamped while the page was already changing) then cannot settle a call of this one.
+  private nextId = 1 + Math.floor(Math.random() * 0x3fffffff);
   private pending = new Map<number, { resolve: (v: unknown) => void; reject: (e: unknown) => void }>();
   private listeners: Array<(handlerId: number, event: string, payload: unknown) => void> = [];
 
