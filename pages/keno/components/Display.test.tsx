@@ -252,6 +252,50 @@ describe('jackpot', () => {
     await vi.advanceTimersByTimeAsync(15_000);
     expect(overlay).toHaveClass('hidden');
   });
+
+  describe('the overlay pictures are decoded for a winner only', () => {
+    let finish: () => void;
+    let decode: ReturnType<typeof vi.fn>;
+    beforeEach(() => {
+      const waiting: Array<() => void> = [];
+      finish = () => waiting.forEach((resolve) => resolve());
+      decode = vi.fn(() => new Promise<void>((resolve) => waiting.push(resolve)));
+      Object.defineProperty(HTMLImageElement.prototype, 'decode', { value: decode, configurable: true });
+      server.games = [game('g1', { balls: [9, 4] })];
+      server.club = club();
+    });
+    afterEach(() => {
+      delete (HTMLImageElement.prototype as { decode?: unknown }).decode;
+    });
+
+    it('holds no decoded pictures while nobody has won', async () => {
+      server.jackpot = jackpot({ ticketId: '', amount: 10, cupon: '' });
+      show();
+      await settle();
+      await vi.advanceTimersByTimeAsync(60_000);
+      expect(decode).not.toHaveBeenCalled();
+    });
+
+    it.each([
+      ['once its pictures are decoded', 'decoded', 20],
+      ['after 250 ms when decoding takes longer', 'hangs', 250],
+    ])('shows the overlay %s', async (_name, how, showsAfterMs) => {
+      server.jackpot = jackpot({ ticketId: 'T-2', amount: 10, cupon: '0043' });
+      show();
+      await settle();
+      const overlay = screen.getByTestId('jackpot-overlay');
+      expect(decode).toHaveBeenCalled();
+      expect(overlay).toHaveClass('hidden');
+      if (how === 'decoded') finish();
+      await vi.advanceTimersByTimeAsync(showsAfterMs);
+      expect(overlay).not.toHaveClass('hidden');
+      // Up for its full 15 s from the moment it came.
+      await vi.advanceTimersByTimeAsync(14_700);
+      expect(overlay).not.toHaveClass('hidden');
+      await vi.advanceTimersByTimeAsync(600);
+      expect(overlay).toHaveClass('hidden');
+    });
+  });
 });
 
 describe('input', () => {

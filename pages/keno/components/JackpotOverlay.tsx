@@ -1,4 +1,4 @@
-import { createEffect, createSignal, For, on, onCleanup, onMount, type JSX } from 'solid-js';
+import { createEffect, createSignal, For, on, onCleanup, type JSX } from 'solid-js';
 import jackpotWord from '../../assets/01-jackpot.png';
 import lights from '../../assets/03-luces.png';
 import coins from '../../assets/04-monedas.png';
@@ -8,21 +8,42 @@ import { useJackpot, useLastGame } from '../data/readers';
 import { WinnerAnnouncer } from '../look/announcer';
 import { formatAmount } from '../look/money';
 
+/** Longest the overlay waits for its pictures to be decoded before it shows. */
+const DECODE_WAIT_MS = 250;
+
 /** Full-screen announcement of a winning jackpot ticket, for 15 s after the last one. */
 export function JackpotOverlay(): JSX.Element {
   const jackpot = useJackpot();
   const last = useLastGame();
   const [shown, setShown] = createSignal(false);
-  const announcer = new WinnerAnnouncer(setShown);
+
+  // Kept in the page while hidden, so its pictures are loaded before the first winner. They are
+  // decoded just before the overlay shows (waiting DECODE_WAIT_MS at most): shown at once, its
+  // first frame would pay the decode; decoded ahead for the whole day, every display would hold
+  // some 18 MiB of pixels it shows a few times a day.
+  let pictures!: HTMLDivElement;
+  let turn = 0;
+  // How much later than asked the overlay came up; it goes away as much later, so it still shows
+  // for its full time.
+  let lateMs = 0;
+  const show = (on: boolean) => {
+    const mine = ++turn;
+    if (!on) {
+      setTimeout(() => mine === turn && setShown(false), lateMs);
+      return;
+    }
+    const asked = Date.now();
+    const decoded = predecode(pictures.querySelectorAll('img'));
+    const enough = new Promise((resolve) => setTimeout(resolve, DECODE_WAIT_MS));
+    void Promise.race([decoded, enough]).then(() => {
+      if (mine !== turn) return;
+      lateMs = Date.now() - asked;
+      setShown(true);
+    });
+  };
+  const announcer = new WinnerAnnouncer(show);
   createEffect(on(jackpot, (record) => announcer.receive(record)));
   onCleanup(() => announcer.dispose());
-
-  // Kept in the page while hidden, so its pictures are loaded before the first winner, and
-  // decoded: once at the start and again with every new game, the only time a winner can follow.
-  let pictures!: HTMLDivElement;
-  const decode = () => void predecode(pictures.querySelectorAll('img'));
-  onMount(decode);
-  createEffect(on(last, decode, { defer: true }));
 
   return (
     <div class="fixed inset-0 z-50" classList={{ hidden: !shown() }} data-testid="jackpot-overlay">
