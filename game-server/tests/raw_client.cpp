@@ -55,11 +55,15 @@ std::size_t answer_length(const std::string& a) {
 
 }  // namespace
 
-std::string raw_read_answer(int fd, std::chrono::milliseconds timeout) {
+namespace {
+
+// Reads from `fd` while `more(what was read so far)` holds, until the peer closes or `timeout`.
+template <typename More>
+std::string read_while(int fd, std::chrono::milliseconds timeout, More more) {
     std::string out;
     const auto until = std::chrono::steady_clock::now() + timeout;
     char buf[16384];
-    while (out.size() < answer_length(out)) {
+    while (more(out)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             until - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
@@ -72,21 +76,17 @@ std::string raw_read_answer(int fd, std::chrono::milliseconds timeout) {
     return out;
 }
 
+}  // namespace
+
+std::string raw_read_answer(int fd, std::chrono::milliseconds timeout) {
+    return read_while(fd, timeout,
+                      [](const std::string& out) { return out.size() < answer_length(out); });
+}
+
 std::string raw_read_until(int fd, const std::string& needle, std::chrono::milliseconds timeout) {
-    std::string out;
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    char buf[16384];
-    while (out.find(needle) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            until - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    return out;
+    return read_while(fd, timeout, [&needle](const std::string& out) {
+        return out.find(needle) == std::string::npos;
+    });
 }
 
 bool raw_closed_by_peer(int fd, std::chrono::milliseconds timeout) {

@@ -2,12 +2,12 @@
 // is a permission table whose one allow entry names the server's port and its "/api/" path.
 #include "plugins/http_plugin.h"
 
+#include "test_certificate.h"
 #include "test_support/plugin_calls.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -346,14 +346,7 @@ TEST_F(HttpPluginTest, ConnectionRefusedRejectsWithAText) {
 
 TEST_F(HttpPluginTest, UntrustedCertificateIsRefused) {
     // A TLS server with a self-signed certificate for 127.0.0.1.
-    QProcess openssl;
-    openssl.setWorkingDirectory(tmp.path());
-    openssl.start("openssl",
-                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                   "-nodes", "-keyout", "key.pem", "-out", "cert.pem", "-days", "1", "-subj",
-                   "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
-        GTEST_SKIP() << "openssl cannot make a test certificate";
+    if (!makeTestCertificate(tmp.path())) GTEST_SKIP() << "openssl cannot make a test certificate";
     httplib::SSLServer tls(QFile::encodeName(tmp.filePath("cert.pem")).constData(),
                            QFile::encodeName(tmp.filePath("key.pem")).constData());
     ASSERT_TRUE(tls.is_valid());

@@ -2,11 +2,11 @@
 // redirect that changes origin (another port, another host name, https down to http).
 #include "plugins/http_plugin.h"
 
+#include "test_certificate.h"
 #include "test_support/plugin_calls.h"
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 
@@ -193,14 +193,7 @@ TEST_F(HttpRedirectFollowTest, AnEndlessRedirectStopsAtTwenty) {
 }
 
 TEST_F(HttpRedirectFollowTest, HttpsNeverRedirectsDownToHttp) {
-    QProcess openssl;
-    openssl.setWorkingDirectory(tmp.path());
-    openssl.start("openssl",
-                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                   "-nodes", "-keyout", "key.pem", "-out", "cert.pem", "-days", "1", "-subj",
-                   "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
-        GTEST_SKIP() << "openssl cannot make a test certificate";
+    if (!makeTestCertificate(tmp.path())) GTEST_SKIP() << "openssl cannot make a test certificate";
     Origin tls(std::make_unique<httplib::SSLServer>(
         QFile::encodeName(tmp.filePath("cert.pem")).constData(),
         QFile::encodeName(tmp.filePath("key.pem")).constData()));
