@@ -27,7 +27,9 @@ function watchClocks(page) {
       progress: document.querySelector('[data-testid="progress"]'),
     };
     for (const [name, el] of Object.entries(targets)) {
-      const read = () => (name === 'progress' ? el.style.width : el.textContent);
+      // The bar: the scale it moves to (data-target), set as the second changes.
+      const read = () =>
+        name === 'progress' ? (/scaleX\(([^)]*)\)/.exec(el.dataset.target ?? '')?.[1] ?? '') : el.textContent;
       let last = read();
       new MutationObserver(() => {
         const now = read();
@@ -41,7 +43,7 @@ function watchClocks(page) {
         characterData: true,
         subtree: true,
         attributes: true,
-        attributeFilter: ['style'],
+        attributeFilter: ['style', 'data-target'],
       });
     }
   });
@@ -103,8 +105,9 @@ export async function measureSeconds({ bin, restSeconds = 65, log = () => {} } =
       const m = /^(\d+):(\d\d)$/.exec(text);
       return m ? Number(m[1]) * 60 + Number(m[2]) : NaN;
     };
-    // A clock's reading as seconds left: its text, or the progress bar's width (240 s is 100 %).
-    const readingOf = (c) => (c.clock === 'progress' ? ((100 - parseFloat(c.text)) / 100) * 240 : secondsOf(c.text));
+    // A clock's reading as seconds left: its text, or the progress bar's scale (a full bar is
+    // 240 s), whose edge sits on whole pixels: to the nearest second.
+    const readingOf = (c) => (c.clock === 'progress' ? Math.round((1 - parseFloat(c.text)) * 240) : secondsOf(c.text));
     logs.forEach((entries, monitor) => {
       const shown = {};
       for (const c of entries) {

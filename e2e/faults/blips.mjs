@@ -10,7 +10,7 @@ import { SNTP_SKEW_MS } from './rig.mjs';
 
 /**
  * Starts recording, in the page, every animation started through the Web Animations API,
- * but for the progress bar's move of each second.
+ * but for the progress bar's (it empties as a new round starts).
  */
 export function recordAnimations(page) {
   return page.evaluate(() => {
@@ -18,7 +18,7 @@ export function recordAnimations(page) {
     const seen = (window.__animations = []);
     const animate = Element.prototype.animate;
     Element.prototype.animate = function (keyframes, options) {
-      // The progress bar moves every second of the countdown; that is not a draw animating.
+      // The progress bar empties as a new round starts; that is not a draw animating.
       if (this.dataset.testid === 'progress') return animate.call(this, keyframes, options);
       const kind = this.classList.contains('ball')
         ? 'strip'

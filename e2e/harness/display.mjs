@@ -83,10 +83,12 @@ export function readDisplay(page) {
       t: Date.now(),
       countdown: text('[data-testid="countdown"]'),
       historyTimer: text('[data-testid="history-timer"]'),
-      // The progress fill in per cent of the bar: its horizontal scale, to 0.1 %.
-      progress: ((m) => (m ? `${Math.round(Number(m[1]) * 1000) / 10}%` : ''))(
-        /scaleX\(([^)]*)\)/.exec(document.querySelector('[data-testid="progress"]')?.style.transform ?? ''),
-      ),
+      // The progress fill in per cent of the bar: the horizontal scale it is moving to (or
+      // shows), to 0.1 %.
+      progress: ((el) =>
+        ((m) => (m ? `${Math.round(Number(m[1]) * 1000) / 10}%` : ''))(
+          /scaleX\(([^)]*)\)/.exec(el?.dataset.target ?? el?.style.transform ?? ''),
+        ))(document.querySelector('[data-testid="progress"]')),
       round: text('[data-testid="round"]'),
       strip: [...document.querySelectorAll('.ball')].map((b) => Number(b.textContent)),
       stripVisible: [...document.querySelectorAll('.ball')].filter(visible).map((b) => Number(b.textContent)),

@@ -1,5 +1,5 @@
 import { createEffect, on, onCleanup, type JSX } from 'solid-js';
-import { EASE_IN_OUT_CSS, PROGRESS_MS, progressSteps, progressTransform, progressWidth } from '../look/progress';
+import { EASE_IN_OUT_CSS, PROGRESS_MS, progressTimeline, progressTransform, progressWidth } from '../look/progress';
 
 /** More pixel steps than frames in one move: the move is drawn as a plain curve. */
 const MAX_STEPS = 18;
@@ -7,9 +7,12 @@ const MAX_STEPS = 18;
 /**
  * The round's progress bar. The fill is a full-width bar on its own compositor layer, scaled
  * from its left edge, so a move needs no layout or paint in the page. A move of a few pixels
- * (each second's) holds the edge on whole pixels and steps it at the moments the 0.3-s
- * ease-in-out takes it across a pixel: the compositor then draws only the frames in which a
- * pixel changes, instead of every frame of the transition.
+ * (each second's) holds the edge on whole pixels and steps it, with a timer per step, at the
+ * moments the 0.3-s ease-in-out takes it across a pixel: between steps nothing runs, where an
+ * animation would have the compositor wake for every frame of the 0.3 s. A longer move (a new
+ * round emptying the bar) runs as an animation of the same curve on the compositor.
+ *
+ * `data-target` holds where the bar is going, from the moment the move starts.
  */
 export function ProgressBar(props: { timer: string }): JSX.Element {
   let track!: HTMLDivElement;
@@ -18,27 +21,45 @@ export function ProgressBar(props: { timer: string }): JSX.Element {
   let barPx = 0;
   let shown: number | undefined;
   let move: Animation | undefined;
+  let steps: ReturnType<typeof setTimeout>[] = [];
+
+  const stop = () => {
+    steps.forEach(clearTimeout);
+    steps = [];
+    move?.cancel();
+    move = undefined;
+  };
+
+  const show = (transform: string) => {
+    fill.style.transform = transform;
+  };
 
   const place = (to: number) => {
+    stop();
     if (barPx <= 0) {
-      fill.style.transform = progressTransform(props.timer);
+      const target = progressTransform(props.timer);
+      fill.dataset.target = target;
+      show(target);
       return;
     }
     const from = shown;
     shown = to;
     const onPixel = (f: number) => `scaleX(${Math.round(f * barPx) / barPx})`;
-    fill.style.transform = onPixel(to);
-    if (from === undefined || typeof fill.animate !== 'function') return;
-    const steps = progressSteps(from, to, barPx);
-    if (steps.length === 0) return;
-    move?.cancel();
-    move =
-      steps.length > MAX_STEPS + 2
-        ? fill.animate([{ transform: onPixel(from) }, { transform: onPixel(to) }], {
-            duration: PROGRESS_MS,
-            easing: EASE_IN_OUT_CSS,
-          })
-        : fill.animate(steps, { duration: PROGRESS_MS });
+    const target = onPixel(to);
+    fill.dataset.target = target;
+    const timeline = from === undefined ? [] : progressTimeline(from, to, barPx);
+    if (timeline.length === 0) {
+      show(target);
+    } else if (timeline.length > MAX_STEPS && typeof fill.animate === 'function') {
+      show(target);
+      move = fill.animate([{ transform: onPixel(from!) }, { transform: target }], {
+        duration: PROGRESS_MS,
+        easing: EASE_IN_OUT_CSS,
+      });
+    } else {
+      show(onPixel(from!));
+      steps = timeline.map((step) => setTimeout(() => show(step.transform), step.at));
+    }
   };
 
   createEffect(
@@ -59,7 +80,7 @@ export function ProgressBar(props: { timer: string }): JSX.Element {
     queueMicrotask(() => observer.observe(track));
     onCleanup(() => observer.disconnect());
   }
-  onCleanup(() => move?.cancel());
+  onCleanup(stop);
 
   return (
     <div ref={track} class="h-3 w-full overflow-hidden bg-white">

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { easeInOutTimeAt, progressSteps, progressTransform, progressWidth } from './progress';
+import { easeInOutTimeAt, progressSteps, progressTimeline, progressTransform, progressWidth } from './progress';
 
 describe('progress bar fill', () => {
   it.each([
@@ -60,5 +60,24 @@ describe('progress bar steps', () => {
     [0.5, 0.6, 0],
   ])('no steps when the edge stays on its pixel or the bar is not laid out (%d → %d on %d px)', (from, to, barPx) => {
     expect(progressSteps(from, to, barPx)).toEqual([]);
+  });
+});
+
+describe('progress bar timeline', () => {
+  it('sets each pixel at its step moment within the 0.3 s and ends on the target pixel', () => {
+    const barPx = 1920;
+    const from = 100 / 1920;
+    const to = 108 / 1920;
+    const timeline = progressTimeline(from, to, barPx);
+    const frames = progressSteps(from, to, barPx);
+    expect(timeline.map((s) => s.transform)).toEqual(frames.slice(1, -1).map((f) => f.transform));
+    expect(timeline.map((s) => s.at)).toEqual(frames.slice(1, -1).map((f) => (f.offset as number) * 300));
+    expect(timeline).toHaveLength(8);
+    expect(timeline.at(-1)!.transform).toBe(`scaleX(${108 / 1920})`);
+    expect(timeline.every((s) => s.at > 0 && s.at < 300)).toBe(true);
+  });
+
+  it('is empty when the edge stays on its pixel', () => {
+    expect(progressTimeline(0.25, 0.2501, 1920)).toEqual([]);
   });
 });

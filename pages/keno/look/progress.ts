@@ -66,3 +66,21 @@ export function progressSteps(from: number, to: number, barPx: number): Keyframe
   frames.push({ offset: 1, transform: scale(end) });
   return frames;
 }
+
+/** One whole-pixel step of a move: when it shows (ms from the start of the move) and where. */
+export interface ProgressStep {
+  at: number;
+  transform: string;
+}
+
+/**
+ * The moments a move from `from` to `to` changes a pixel of a bar `barPx` device pixels wide,
+ * for setting them one by one with timers: the page then changes the bar only when a pixel
+ * changes, and nothing runs between steps (an animation asks for every frame of its 0.3 s).
+ * The last step is the pixel the move ends on. Empty when the edge stays on its pixel.
+ */
+export function progressTimeline(from: number, to: number, barPx: number, ms = PROGRESS_MS): ProgressStep[] {
+  return progressSteps(from, to, barPx)
+    .slice(1, -1)
+    .map((f) => ({ at: Number(f.offset) * ms, transform: String(f.transform) }));
+}
