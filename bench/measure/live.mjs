@@ -18,6 +18,7 @@ export async function measureLive({
   bin,
   restSeconds = 60,
   traceSeconds = 10,
+  blinkSeconds = 15,
   settleSeconds = 8,
   drawRecordSeconds = 25,
   log = () => {},
@@ -36,7 +37,7 @@ export async function measureLive({
 
     await storeToken(main, await server.login());
     // The display will count down to this draw: far enough for the rest measurement.
-    const drawIn = 2 * settleSeconds + restSeconds + traceSeconds + 20;
+    const drawIn = 2 * settleSeconds + restSeconds + blinkSeconds + traceSeconds + 20;
     const pending = await server.control('draw-in', { seconds: drawIn });
     const drawAt = Date.parse(pending.endedAt);
     const before = new Set(renderers(hostPid));
@@ -74,14 +75,17 @@ export async function measureLive({
     log(
       `  CPU at rest for ${restSeconds} s (display renderer pid ${rendererPid}${out.rendererShared ? ', shared' : ''})…`,
     );
+    // The CPU window runs with no DevTools domain enabled on the display (the performance
+    // counters cost the renderer CPU of their own); Blink's counters get a window after it.
     const threadsBefore = threadTicksByName(hostPid);
-    const blink = await startMetrics(display);
     out.cpu = await measureCpu(
       { renderer: rendererPid, host: hostPid, app: [hostPid, ...descendants(hostPid)] },
       { seconds: restSeconds },
     );
-    out.blink = await blink();
     const threadsAfter = threadTicksByName(hostPid);
+    const blink = await startMetrics(display);
+    await sleep(blinkSeconds * 1000);
+    out.blink = await blink();
     out.hostThreads = Object.entries(threadsAfter)
       .map(([name, t]) => [name, (((t - (threadsBefore[name] ?? 0)) / CLK_TCK) * 100) / restSeconds])
       .filter(([, pct]) => pct >= 0.5)
