@@ -22,6 +22,15 @@ function layOut(barPx: number) {
   vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockReturnValue({ left: 0, right: barPx } as DOMRect);
 }
 
+/** The bar on a 1920-px track, showing `timer`; its fill and the setter of its timer. */
+async function mount(timer: string) {
+  layOut(1920);
+  const [current, setTimer] = createSignal(timer);
+  render(() => <ProgressBar timer={current()} />);
+  await vi.advanceTimersByTimeAsync(0);
+  return { fill: screen.getByTestId('progress'), setTimer };
+}
+
 const scaleOf = (el: HTMLElement) => Number(/scaleX\((.*)\)/.exec(el.style.transform)?.[1]);
 
 beforeEach(() => vi.useFakeTimers());
@@ -34,11 +43,7 @@ afterEach(() => {
 
 describe('progress bar moves', () => {
   it("each second's move steps through whole pixels at the curve's moments, with no animation", async () => {
-    layOut(1920);
-    const [timer, setTimer] = createSignal('02:00');
-    render(() => <ProgressBar timer={timer()} />);
-    await vi.advanceTimersByTimeAsync(0);
-    const fill = screen.getByTestId('progress');
+    const { fill, setTimer } = await mount('02:00');
     const animate = vi.fn();
     fill.animate = animate;
     expect(scaleOf(fill) * 1920).toBeCloseTo(960, 6);
@@ -62,11 +67,7 @@ describe('progress bar moves', () => {
   });
 
   it('a move that starts before the last one ended goes on from that one’s target', async () => {
-    layOut(1920);
-    const [timer, setTimer] = createSignal('02:00');
-    render(() => <ProgressBar timer={timer()} />);
-    await vi.advanceTimersByTimeAsync(0);
-    const fill = screen.getByTestId('progress');
+    const { fill, setTimer } = await mount('02:00');
     setTimer('01:59');
     await vi.advanceTimersByTimeAsync(100);
     setTimer('01:58');
@@ -76,11 +77,7 @@ describe('progress bar moves', () => {
   });
 
   it('a new round empties the bar as one eased animation', async () => {
-    layOut(1920);
-    const [timer, setTimer] = createSignal('00:00');
-    render(() => <ProgressBar timer={timer()} />);
-    await vi.advanceTimersByTimeAsync(0);
-    const fill = screen.getByTestId('progress');
+    const { fill, setTimer } = await mount('00:00');
     const animate = vi.fn(() => ({ cancel() {} }) as unknown as Animation);
     fill.animate = animate;
     setTimer('04:00');
