@@ -75,8 +75,8 @@ export async function measureLive({
     log(
       `  CPU at rest for ${restSeconds} s (display renderer pid ${rendererPid}${out.rendererShared ? ', shared' : ''})…`,
     );
-    // The CPU window runs with no DevTools domain enabled on the display (the performance
-    // counters cost the renderer CPU of their own); Blink's counters get a window after it.
+    // The CPU window runs with no DevTools domain enabled on the display, so the counters' own
+    // work is not in its figure; Blink's counters get a window after it.
     const threadsBefore = threadTicksByName(hostPid);
     out.cpu = await measureCpu(
       { renderer: rendererPid, host: hostPid, app: [hostPid, ...descendants(hostPid)] },

@@ -85,10 +85,11 @@ export function readDisplay(page) {
       historyTimer: text('[data-testid="history-timer"]'),
       // The progress fill in per cent of the bar: the horizontal scale it is moving to (or
       // shows), to 0.1 %.
-      progress: ((el) =>
-        ((m) => (m ? `${Math.round(Number(m[1]) * 1000) / 10}%` : ''))(
-          /scaleX\(([^)]*)\)/.exec(el?.dataset.target ?? el?.style.transform ?? ''),
-        ))(document.querySelector('[data-testid="progress"]')),
+      progress: (() => {
+        const el = document.querySelector('[data-testid="progress"]');
+        const m = /scaleX\(([^)]*)\)/.exec(el?.dataset.target ?? el?.style.transform ?? '');
+        return m ? `${Math.round(Number(m[1]) * 1000) / 10}%` : '';
+      })(),
       round: text('[data-testid="round"]'),
       strip: [...document.querySelectorAll('.ball')].map((b) => Number(b.textContent)),
       stripVisible: [...document.querySelectorAll('.ball')].filter(visible).map((b) => Number(b.textContent)),
