@@ -9,7 +9,9 @@
 // of the app: its live figures and countdown seconds are measured in the same run and printed
 // beside this one's in a before | after table), BENCH_SECONDS_BEFORE (the same for the
 // countdown seconds only), BENCH_PARTS (which parts to run, comma-separated, of
-// startup,live,seconds,serve,sizes,scale,restore,capture; all by default; scale:
+// startup,live,hardware,seconds,serve,sizes,scale,restore,capture; all by default; hardware: the
+// live session again on the hardware drawing path (Qt Quick on OpenGL, forced with
+// QT_QUICK_BACKEND=rhi), recorded beside the software path's, not held to a goal; scale:
 // bench/measure/scale.mjs; restore: bench/measure/restore.mjs; capture: the screen panels'
 // live pictures, bench/measure/capture.mjs).
 import { resolve } from 'node:path';
@@ -36,7 +38,9 @@ const appBin = env.BENCH_APP || undefined;
 const beforeBin = env.BENCH_BEFORE || undefined;
 const secondsBeforeBin = beforeBin ?? (env.BENCH_SECONDS_BEFORE || undefined);
 const parts = new Set(
-  (env.BENCH_PARTS || 'startup,live,seconds,serve,sizes,scale,restore,capture').split(',').map((p) => p.trim()),
+  (env.BENCH_PARTS || 'startup,live,hardware,seconds,serve,sizes,scale,restore,capture')
+    .split(',')
+    .map((p) => p.trim()),
 );
 const log = (s) => console.log(s);
 const t0 = Date.now();
@@ -103,6 +107,29 @@ if (parts.has('live')) {
     'trace at rest: paints',
     rate(live.trace.paintsPerS),
     `page frames ${rate(live.trace.pageFramesPerS)}; display swaps ${rate(live.trace.displaySwapsPerS)}`,
+  ]);
+}
+
+// The path a venue PC with a GPU driver takes, forced here on llvmpipe: OpenGL drawing on the
+// CPU, so its figures say what breaks or slows that path, not what a GPU costs.
+let hardware = null;
+if (parts.has('hardware')) {
+  log('== live session on the hardware drawing path (QT_QUICK_BACKEND=rhi, OpenGL on llvmpipe here)');
+  hardware = await measureLive({ bin: appBin, restSeconds, log, env: { QT_QUICK_BACKEND: 'rhi' } });
+  rows.push([
+    `hardware path: CPU at rest, display renderer / host / whole app (${restSeconds} s)`,
+    `${fmt(hardware.cpu.app.pct, 2)} %`,
+    `renderer ${fmt(hardware.cpu.renderer.pct, 2)} %, host ${fmt(hardware.cpu.host.pct, 2)} %`,
+  ]);
+  rows.push([
+    `hardware path: rAF interval through the draw${hardware.drawAnimated ? '' : ' (NO DRAW SEEN)'}`,
+    `p50 ${fmt(median(hardware.frameDraw))} ms`,
+    describeFrames(hardware.frameDraw),
+  ]);
+  rows.push([
+    'hardware path: PSS, 0 / 1 / 2 display windows',
+    `${[0, 1, 2].map((n) => fmt(mib(hardware.memory[n].total))).join(' / ')} MiB`,
+    '',
   ]);
 }
 
@@ -185,6 +212,10 @@ log(table(rows, ['figure', 'value', 'distribution / detail']));
 if (live && liveBefore) {
   log(`\nbefore: ${beforeBin}\nafter:  ${appBin ?? APP}\n`);
   log(table(beforeAfterRows(liveBefore, live, restSeconds), ['figure (same run)', 'before', 'after']));
+}
+if (live && hardware) {
+  log('\nThe two drawing paths of this build, same run:\n');
+  log(table(beforeAfterRows(live, hardware, restSeconds), ['figure (same run)', 'software path', 'hardware path']));
 }
 log(
   `\n${(Date.now() - t0) / 1000} s. The machine may be shared: compare ratios and distributions from one run, not absolute figures across runs.`,

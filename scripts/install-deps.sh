@@ -10,7 +10,8 @@ PKGS=(
   libbrotli-dev libgtest-dev libgmock-dev
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libssl-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xauth xvfb
-  openbox xcompmgr imagemagick x11-utils xdotool iproute2 util-linux
+  openbox xcompmgr imagemagick x11-utils xdotool iproute2 util-linux acl passwd
+  apparmor
   python3
   file lintian
   nodejs npm

@@ -50,16 +50,35 @@ function ownType(pid) {
   return m ? m.slice(7) : 'host';
 }
 
+/** The fields of /proc/<pid>/status as a map of name → text (null when the process is gone). */
+export function status(pid) {
+  const s = read(`/proc/${pid}/status`);
+  if (!s) return null;
+  const out = new Map();
+  for (const line of s.split('\n')) {
+    const i = line.indexOf(':');
+    if (i > 0) out.set(line.slice(0, i), line.slice(i + 1).trim());
+  }
+  return out;
+}
+
 /**
  * The Chromium process type of a QtWebEngineProcess ("renderer", "zygote", …). Renderers are
- * forked from the zygote without exec, so they keep its command line: a "zygote" whose parent
- * is a zygote is a renderer.
+ * forked from the zygote without exec, so they keep its command line. With the sandbox on, the
+ * zygote runs in namespaces of its own under a reaper that also says "zygote", and a renderer is
+ * the zygote child that has entered seccomp (mode 2); with the sandbox off (a run as root), a
+ * "zygote" whose parent is a zygote is a renderer.
  */
 export function processType(pid) {
   const type = ownType(pid);
   if (type !== 'zygote') return type;
   const f = statFields(pid);
-  return f && ownType(Number(f[1])) === 'zygote' ? 'renderer' : 'zygote';
+  if (!f || ownType(Number(f[1])) !== 'zygote') return 'zygote';
+  const st = status(pid);
+  if (st?.get('Seccomp') === '2') return 'renderer';
+  // NSpid lists one id per PID namespace level: more than one means a sandboxed tree.
+  const sandboxedTree = (st?.get('NSpid') ?? '').split(/\s+/).length > 1;
+  return sandboxedTree ? 'zygote' : 'renderer';
 }
 
 /** Start time of a process in clock ticks since boot (orders processes by age). */

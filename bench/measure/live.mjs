@@ -1,7 +1,8 @@
 // The measurements that need the app running against the demo game server: memory with
 // 0, 1 and 2 display windows, CPU at rest during a countdown, frame pacing through a draw,
 // Blink's layout/style/paint counters and the compositors' frames at rest, and what each entry
-// page loaded. `bin` is the app to measure (this build unless told).
+// page loaded. `bin` is the app to measure (this build unless told); `env` is added to its
+// environment (QT_QUICK_BACKEND=rhi: the hardware drawing path).
 import { startApp, sleep, waitFor } from '../../e2e/harness/app.mjs';
 import { startGameServer } from '../../e2e/harness/server.mjs';
 import { startSntp } from '../../e2e/harness/sntp.mjs';
@@ -21,11 +22,12 @@ export async function measureLive({
   blinkSeconds = 15,
   settleSeconds = 8,
   drawRecordSeconds = 25,
+  env = {},
   log = () => {},
 }) {
   const sntp = await startSntp();
   const server = await startGameServer({ roundSeconds: 600, extraArgs: ['--quiet'] });
-  const app = await startApp(bin ? { bin } : {});
+  const app = await startApp({ ...(bin ? { bin } : {}), env });
   const out = { memory: {} };
   try {
     const main = await app.main();

@@ -1,19 +1,22 @@
 // Starts the real application (or another Qt WebEngine program, such as the bench's bare
 // baseline window) on the test desktop and connects puppeteer-core to it over the DevTools
 // port that Qt WebEngine opens (QTWEBENGINE_REMOTE_DEBUGGING). Every e2e suite, the fault
-// matrix, the bench, the soak and the preview shot start the app here.
+// matrix, the bench, the soak and the preview shot start the app here: as an ordinary account
+// with the page renderers' sandbox on (account.mjs), as a venue runs it.
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, chmodSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { APP, ARTIFACTS } from './paths.mjs';
+import { APP, ARTIFACTS, DRAWING } from './paths.mjs';
 import { freePort, waitFor, sleep } from './net.mjs';
+import { appAccount, giveToApp } from './account.mjs';
+import { assertSandboxed } from './sandbox.mjs';
 
 /** The main window's page: the console at its start, login or screen manager address. */
 export const CONSOLE_URL = /^vexal:\/\/localhost\/(|login|vexal|index\.html)([?#].*)?$/;
 
-/** Fresh per-user folders (XDG data, config, cache, runtime) for one app run. */
+/** Fresh per-user folders (XDG data, config, cache, runtime) for one app run, each 0700. */
 export function userDirs(base) {
   const root = base ?? mkdtempSync(join(tmpdir(), 'vexal-user-'));
   const dirs = {
@@ -23,33 +26,52 @@ export function userDirs(base) {
     config: join(root, 'config'),
     cache: join(root, 'cache'),
   };
-  for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true });
-  chmodSync(dirs.runtime, 0o700);
+  for (const d of Object.values(dirs)) {
+    mkdirSync(d, { recursive: true });
+    chmodSync(d, 0o700);
+  }
+  giveToApp(root);
   return dirs;
 }
 
 /**
- * Starts `bin` with its own user folders and DevTools port. `spawnedAt` is the wall-clock
- * moment just before the spawn, on the same clock as a page's performance.timeOrigin, so page
- * timings can be taken from process start. `pollMs` is how often the DevTools endpoint and
- * the page targets are looked for.
+ * How to spawn the app as its account with `dirs` as its user folders: spawn options (user,
+ * working folder, environment) for node's child_process. Files the harness put in `dirs` become
+ * the account's.
  */
-export async function startApp({ dirs = userDirs(), env = {}, bin = APP, timeoutMs = 30000, pollMs = 100 } = {}) {
-  const port = await freePort();
-  const spawnedAt = Date.now();
-  const proc = spawn(bin, [], {
-    stdio: ['ignore', 'pipe', 'pipe'],
+export function appSpawnOptions(dirs, env = {}, bin = APP) {
+  const who = appAccount(bin);
+  giveToApp(dirs.root);
+  return {
+    ...(who ? { uid: who.uid, gid: who.gid } : {}),
+    cwd: dirs.root,
     env: {
       ...process.env,
-      QTWEBENGINE_DISABLE_SANDBOX: '1',
-      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+      HOME: dirs.root,
+      ...(who ? { USER: who.name, LOGNAME: who.name } : {}),
       XDG_DATA_HOME: dirs.data,
       XDG_CONFIG_HOME: dirs.config,
       XDG_CACHE_HOME: dirs.cache,
       XDG_RUNTIME_DIR: dirs.runtime,
       ...env,
     },
-  });
+  };
+}
+
+/**
+ * Starts `bin` with its own user folders and DevTools port. `spawnedAt` is the wall-clock
+ * moment just before the spawn, on the same clock as a page's performance.timeOrigin, so page
+ * timings can be taken from process start. `pollMs` is how often the DevTools endpoint and
+ * the page targets are looked for. Once the first page is up, every renderer is checked to run
+ * inside the sandbox.
+ */
+export async function startApp({ dirs = userDirs(), env = {}, bin = APP, timeoutMs = 30000, pollMs = 100 } = {}) {
+  const port = await freePort();
+  // Qt's own switch: "rhi" keeps Qt Quick on OpenGL, whatever OpenGL this machine has.
+  const drawing = DRAWING === 'hardware' ? { QT_QUICK_BACKEND: 'rhi' } : {};
+  const options = appSpawnOptions(dirs, { QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`, ...drawing, ...env }, bin);
+  const spawnedAt = Date.now();
+  const proc = spawn(bin, [], { stdio: ['ignore', 'pipe', 'pipe'], ...options });
   let stdout = '';
   let stderr = '';
   proc.stdout.on('data', (d) => (stdout += d));
@@ -114,6 +136,18 @@ export async function startApp({ dirs = userDirs(), env = {}, bin = APP, timeout
       return code;
     },
   };
+  try {
+    app.sandbox = await assertSandboxed(proc.pid);
+    if (DRAWING === 'hardware') {
+      // Qt WebEngine reports at start whether Qt Quick draws on OpenGL ("supported backend").
+      await waitFor(() => /Using Supported QSG Backend: yes/.test(stderr), { timeoutMs: 10000 }).catch(() => {
+        throw new Error(`the app did not take the hardware drawing path; it said:\n${stderr.slice(0, 800)}`);
+      });
+    }
+  } catch (e) {
+    await app.kill();
+    throw e;
+  }
   return app;
 }
 

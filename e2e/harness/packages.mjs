@@ -69,6 +69,30 @@ export function contents(deb) {
   return out;
 }
 
+/** The names of a package's control files (control, md5sums, postinst, …). */
+export function controlFiles(deb) {
+  const dir = mkdtempSync(join(tmpdir(), 'vexal-control-'));
+  try {
+    execFileSync('dpkg-deb', ['-e', deb, dir]);
+    return readdirSync(dir).sort();
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+/**
+ * Whether this machine's AppArmor parser accepts the profile at `path` (parsing only, nothing
+ * loaded): true or false, or null when there is no parser.
+ */
+export function apparmorParses(path) {
+  try {
+    execFileSync('apparmor_parser', ['--skip-kernel-load', '--skip-cache', '--quiet', path], { stdio: 'ignore' });
+    return true;
+  } catch (e) {
+    return e.code === 'ENOENT' ? null : false;
+  }
+}
+
 /** "installed", "config-files" (removed, not purged) or "" (unknown to dpkg). */
 export function packageState(name) {
   try {

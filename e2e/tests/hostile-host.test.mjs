@@ -8,7 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import { spawn } from 'node:child_process';
-import { startApp, waitFor, sleep } from '../harness/app.mjs';
+import { appSpawnOptions, startApp, waitFor, sleep } from '../harness/app.mjs';
 import { hostInvoke } from '../harness/bridge.mjs';
 import { startSntp } from '../harness/sntp.mjs';
 import { readSettings } from '../harness/store.mjs';
@@ -280,17 +280,7 @@ test('a second copy on the same data folder brings the console forward and ends'
     what: 'the console minimized',
   });
 
-  const second = spawn(APP, [], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-    env: {
-      ...process.env,
-      QTWEBENGINE_DISABLE_SANDBOX: '1',
-      XDG_DATA_HOME: app.dirs.data,
-      XDG_CONFIG_HOME: app.dirs.config,
-      XDG_CACHE_HOME: app.dirs.cache,
-      XDG_RUNTIME_DIR: app.dirs.runtime,
-    },
-  });
+  const second = spawn(APP, [], { stdio: ['ignore', 'pipe', 'pipe'], ...appSpawnOptions(app.dirs) });
   let output = '';
   second.stdout.on('data', (d) => (output += d));
   second.stderr.on('data', (d) => (output += d));

@@ -1,7 +1,8 @@
 // The Debian packages end to end: scripts/package.sh makes them (lintian passing), they hold
 // what a venue PC needs and nothing of the tests, and the installed application — started as its
-// desktop entry says — signs in against the installed demo server and runs a display. Purging
-// them leaves nothing behind but the user's data.
+// desktop entry says, by an ordinary user with the renderers' sandbox on — signs in against the
+// installed demo server and runs a display. The AppArmor profile is put in place only where
+// AppArmor can parse it. Purging them leaves nothing behind but the user's data.
 //
 // As root on a machine without the packages (CI) they are installed with dpkg -i and purged
 // again; elsewhere they are unpacked into a scratch root (dpkg -x) and the purge is not checked.
@@ -20,9 +21,11 @@ import { xWindows } from '../harness/console.mjs';
 import {
   APP_PACKAGE,
   SERVER_PACKAGE,
+  apparmorParses,
   buildPackages,
   claimInstall,
   contents,
+  controlFiles,
   debOf,
   dependsNames,
   dpkg,
@@ -34,6 +37,8 @@ import {
 } from '../harness/packages.mjs';
 
 const ICON_SIZES = [16, 24, 32, 48, 64, 128, 256, 512];
+const APPARMOR_SHIPPED = '/usr/share/norvik-vexal/apparmor/norvik-vexal';
+const APPARMOR_PROFILE = '/etc/apparmor.d/norvik-vexal';
 // The package build uses the fake time server of the suites, like the test build.
 const SETTINGS = '-DVEXAL_SNTP_HOST=127.0.0.1 -DVEXAL_SNTP_PORT=12123';
 
@@ -82,6 +87,7 @@ test('the packages hold the application, its desktop entry, icons and autostart 
     [app, '/usr/share/norvik-vexal/autostart/norvik-vexal.desktop'],
     [app, '/usr/share/man/man1/norvik-vexal.1.gz'],
     [app, '/usr/share/doc/norvik-vexal/copyright'],
+    [app, APPARMOR_SHIPPED],
     ...ICON_SIZES.map((n) => [app, `/usr/share/icons/hicolor/${n}x${n}/apps/norvik-vexal.png`]),
     [srv, '/usr/bin/vexal-game-server'],
     [srv, '/usr/share/norvik-vexal-demo-server/autostart/vexal-game-server.desktop'],
@@ -98,6 +104,10 @@ test('the packages hold the application, its desktop entry, icons and autostart 
     assert.ok(deps.includes(d), `norvik-vexal does not depend on ${d}: ${deps}`);
   }
   assert.ok(dependsNames(debs.server).includes('libsqlite3-0'));
+  assert.deepEqual(
+    controlFiles(debs.app).filter((f) => /^post/.test(f)),
+    ['postinst', 'postrm'],
+  );
   assert.equal(field(debs.app, 'Package'), APP_PACKAGE);
   assert.equal(field(debs.server, 'Package'), SERVER_PACKAGE);
 });
@@ -108,6 +118,13 @@ test('installed (or unpacked), the desktop entry starts the application, which s
     installed = true;
     assert.equal(packageState(APP_PACKAGE), 'installed');
     assert.equal(packageState(SERVER_PACKAGE), 'installed');
+    // The profile goes into /etc/apparmor.d only where this machine's AppArmor parses it (version
+    // 4 and later); Debian 12's AppArmor 3 does not, and the install succeeded all the same.
+    const parses = apparmorParses(APPARMOR_SHIPPED);
+    console.log(
+      `AppArmor parser: ${parses === null ? 'none' : parses ? 'accepts the profile' : 'rejects the profile'}`,
+    );
+    assert.equal(existsSync(APPARMOR_PROFILE), parses === true);
   } else {
     root = unpack([debs.app, debs.server]);
   }
@@ -122,6 +139,8 @@ test('installed (or unpacked), the desktop entry starts the application, which s
   sntp = await startSntp();
   server = await startGameServer({ bin: join(root, 'usr/bin/vexal-game-server'), roundSeconds: 30 });
   app = await startApp({ bin });
+  // startApp has checked every renderer's sandbox; the installed app runs as an ordinary user.
+  assert.notEqual(app.sandbox.hostUid, 0);
   const main = await app.main();
   // Docks match the windows to the entry by their X11 class.
   const [win] = await waitFor(() => xWindows('Norvik Vexal').length && xWindows('Norvik Vexal'), {
@@ -154,7 +173,7 @@ test('purged, nothing of the packages is left but the user data is', async (t) =
   assert.equal(packageState(APP_PACKAGE), '');
   assert.equal(packageState(SERVER_PACKAGE), '');
   assert.deepEqual(
-    [...files, ...ownDirs].filter((p) => existsSync(p)),
+    [...files, ...ownDirs, APPARMOR_PROFILE].filter((p) => existsSync(p)),
     [],
   );
   // The user's data stays: the settings store of the app run above and the demo server's data.

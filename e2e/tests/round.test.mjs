@@ -143,15 +143,33 @@ test('a round on both monitors: countdown to the server draw time, balls, histor
     });
     assert.ok(round.at - seen < 5000);
   }
-  // The balls animate one after the other: some are still moving 8 s after the draw.
-  await sleep(seen + 8000 - Date.now());
+  // The balls animate one after the other, from when the drawn game arrived: one animation per
+  // ball, each a second after the one before. Read from the animations' own times, so a late look
+  // (a busy machine) sees the same.
   for (const [k, p] of Object.entries(shows)) {
-    const state = await p.evaluate(() => ({
-      numbers: [...document.querySelectorAll('[data-testid="ball-area"] .ball')].map((b) => Number(b.textContent)),
-      running: document.getAnimations().filter((a) => a.playState === 'running').length,
-    }));
+    const state = await p.evaluate(async (seen) => {
+      const balls = document.getAnimations().filter((a) => a.effect?.target?.classList.contains('ball'));
+      // A new animation has no start time until the frame that starts it.
+      await Promise.all(balls.map((a) => a.ready));
+      return {
+        numbers: [...document.querySelectorAll('[data-testid="ball-area"] .ball')].map((b) => Number(b.textContent)),
+        runs: balls.map((a) => ({
+          startedAfterDraw: Math.round(performance.timeOrigin + a.startTime - seen),
+          delay: a.effect.getTiming().delay,
+        })),
+      };
+    }, seen);
     assert.deepEqual(state.numbers, drawn[0].balls, `${k}: the strip shows the drawn balls in draw order`);
-    assert.ok(state.running > 0, `${k}: animations still running mid-draw`);
+    assert.deepEqual(
+      state.runs.map((r) => r.delay),
+      drawn[0].balls.map((_, i) => i * 1000),
+      `${k}: one animation per ball, a second apart`,
+    );
+    for (const r of state.runs)
+      assert.ok(
+        r.startedAfterDraw >= 1000 && r.startedAfterDraw <= 5000,
+        `${k}: balls animated from ${r.startedAfterDraw} ms after the draw`,
+      );
   }
   screenshotDesktop('round-balls');
 

@@ -1,8 +1,10 @@
 // The default application builder over Qt WebEngine.
 #include "config/page_origin.h"
+#include "platform/sandbox_system.h"
 #include "shell/qt_render_path.h"
 #include "shell/qt_scheme.h"
 #include "shell/qt_shell.h"
+#include "shell/sandbox_check.h"
 #include "shell/shell.h"
 
 #include <QApplication>
@@ -33,6 +35,10 @@ public:
     void setInvokeHandler(CommandHandler handler) override { handler_ = std::move(handler); }
 
     std::optional<QString> run(AppContext context) override {
+        const bool switchedOff = sandboxSwitchedOff(
+            qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"),
+            qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS"), QCoreApplication::arguments());
+        if (auto problem = sandboxProblem(probeSandboxSystem(), switchedOff)) return problem;
         std::vector<Plugin*> plugins;
         for (const auto& p : plugins_) plugins.push_back(p.get());
         return runShell(context, setupFromContext(context), std::move(plugins), handler_);

@@ -5,6 +5,7 @@
 #include "config/page_origin.h"
 #include "permissions/permissions.h"
 #include "platform/process.h"
+#include "platform/sandbox_system.h"
 #include "shell/qt_scheme.h"
 #include "shell/qt_shell.h"
 #include "shell/qt_window.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdio>
 #include <map>
 
 // Readable values in failure messages.
@@ -379,9 +381,14 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
 }
 
 int main(int argc, char** argv) {
-    // Offscreen and sandbox-free unless the caller says otherwise; private runtime and data
-    // folders so the test leaves nothing behind.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Offscreen unless the caller says otherwise, with the renderers' sandbox on as at a venue,
+    // which Chromium refuses to root (ctest starts this test as an ordinary account); private
+    // runtime and data folders so the test leaves nothing behind.
+    if (vexal::probeSandboxSystem().runningAsRoot) {
+        std::fprintf(stderr, "run this test as an ordinary user (scripts/app-user.sh exec %s)\n",
+                     argv[0]);
+        return 1;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir runtime, data;
     QFile::setPermissions(runtime.path(),
