@@ -1,6 +1,7 @@
 // The operator console in the running app against the demo game server: the login page and
-// its title bar, sign-in and the stored token, restart, sign-out, unknown addresses and
-// minimizing the main window under the window manager.
+// its title bar, sign-in and the stored token, restart, sign-out, unknown addresses, and the
+// frameless window under the window manager with real pointer events: minimizing, moving by the
+// title bar, maximising by a double click, resizing from its edges.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -186,36 +187,117 @@ test('the minimize button iconifies the main window under the window manager', a
   await waitForScreenManager(main);
 });
 
-test("dragging the title bar's free surface moves the main window", async () => {
-  const [id] = xWindows('Norvik Vexal').filter((w) => wmState(w) === 'Normal');
-  const before = xGeometry(id);
-  // A point of the bar between the title and the buttons.
+const xdo = (...args) => execFileSync('xdotool', args.map(String));
+
+/**
+ * Real pointer events: presses at (x, y) on the desktop, moves by (dx, dy) in `steps`, lets go.
+ * After the first step it waits a moment, so that whatever that step starts (a move of the
+ * window) has started before the pointer goes on.
+ */
+async function pointerDrag(x, y, dx, dy, steps = 10) {
+  xdo('mousemove', x, y);
+  xdo('mousedown', 1);
+  for (let i = 1; i <= steps; i++) {
+    xdo('mousemove', Math.round(x + (dx * i) / steps), Math.round(y + (dy * i) / steps));
+    await sleep(i === 1 ? 400 : 30);
+  }
+  xdo('mouseup', 1);
+}
+
+/** The window's geometry once the window manager has stopped changing it and `changed` holds. */
+function geometryAtRest(id, changed, what) {
+  let last = xGeometry(id);
+  return waitFor(
+    () => {
+      const g = xGeometry(id);
+      const resting = ['x', 'y', 'width', 'height'].every((k) => g[k] === last[k]) && changed(g);
+      last = g;
+      return resting ? g : null;
+    },
+    { timeoutMs: 5000, intervalMs: 300, what },
+  );
+}
+
+/** A point of the title bar between the title and the buttons, on the desktop. */
+async function titleBarSpot(id) {
+  const g = xGeometry(id);
   const spot = await main.evaluate(() => {
     const bar = document.querySelector('header[data-drag-region]').getBoundingClientRect();
     const title = document.querySelector('header[data-drag-region] span').getBoundingClientRect();
     return { x: Math.round(title.right + 30), y: Math.round(bar.top + bar.height / 2) };
   });
-  const xdo = (...args) => execFileSync('xdotool', args.map(String));
-  xdo('mousemove', before.x + spot.x, before.y + spot.y);
-  xdo('mousedown', 1);
-  for (let i = 1; i <= 10; i++) {
-    xdo('mousemove', before.x + spot.x + 10 * i, before.y + spot.y + 6 * i);
-    await sleep(30);
-  }
-  xdo('mouseup', 1);
-  // The window manager may still be working through the last motions: wait until it rests.
-  let last = before;
-  const after = await waitFor(
-    async () => {
-      const g = xGeometry(id);
-      const resting = g.x === last.x && g.y === last.y && (g.x !== before.x || g.y !== before.y);
-      last = g;
-      return resting ? g : null;
-    },
-    { timeoutMs: 5000, intervalMs: 300, what: 'the window to move and rest' },
-  );
-  assert.deepEqual([after.x - before.x, after.y - before.y], [100, 60]);
+  return { x: g.x + spot.x, y: g.y + spot.y };
+}
+
+const sameBox = (a, b) => a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height;
+
+test("dragging the title bar's free surface moves the main window", async () => {
+  const [id] = xWindows('Norvik Vexal').filter((w) => wmState(w) === 'Normal');
+  const before = xGeometry(id);
+  const spot = await titleBarSpot(id);
+  // The move starts once the pointer has gone a few pixels with the button held (so that a
+  // second press can still make a double click): the window follows from the first step on.
+  await pointerDrag(spot.x, spot.y, 100, 60);
+  const after = await geometryAtRest(id, (g) => g.x !== before.x || g.y !== before.y, 'the window to move and rest');
+  assert.deepEqual([after.x - before.x, after.y - before.y], [90, 54]);
   assert.deepEqual([after.width, after.height], [500, 600]);
+});
+
+test('a double click on the free surface maximises the window to its monitor; a second one restores it', async () => {
+  const id = await mainWindow();
+  const before = xGeometry(id);
+  const doubleClick = async () => {
+    const spot = await titleBarSpot(id);
+    xdo('mousemove', spot.x, spot.y);
+    xdo('click', '--repeat', 2, '--delay', 70, 1);
+  };
+  await doubleClick();
+  const maximised = await geometryAtRest(id, (g) => g.width !== before.width, 'the window maximised');
+  assert.deepEqual(maximised, { x: 0, y: 0, width: 1920, height: 1080 });
+  await doubleClick();
+  const restored = await geometryAtRest(id, (g) => g.width !== 1920, 'the window restored');
+  assert.deepEqual(restored, before);
+});
+
+test('the frameless window resizes from its edges and corners through the window manager', async () => {
+  const id = await mainWindow();
+  // Each drag starts 2 px inside the window at the named edge or corner (the resize border is 6 px).
+  const drags = [
+    {
+      at: 'bottom-right corner',
+      spot: (g) => [g.x + g.width - 2, g.y + g.height - 2],
+      by: [120, 90],
+      grows: [0, 0, 120, 90],
+    },
+    { at: 'left edge', spot: (g) => [g.x + 2, g.y + g.height / 2], by: [-60, 0], grows: [-60, 0, 60, 0] },
+    { at: 'top edge', spot: (g) => [g.x + g.width / 2, g.y + 2], by: [0, -40], grows: [0, -40, 0, 40] },
+    { at: 'bottom edge', spot: (g) => [g.x + g.width / 2, g.y + g.height - 2], by: [0, -70], grows: [0, 0, 0, -70] },
+    { at: 'top-left corner', spot: (g) => [g.x + 2, g.y + 2], by: [50, 30], grows: [50, 30, -50, -30] },
+  ];
+  for (const d of drags) {
+    const before = xGeometry(id);
+    const [x, y] = d.spot(before).map(Math.round);
+    await pointerDrag(x, y, ...d.by);
+    const after = await geometryAtRest(id, (g) => !sameBox(g, before), `a resize from the ${d.at}`);
+    assert.deepEqual(
+      [after.x - before.x, after.y - before.y, after.width - before.width, after.height - before.height],
+      d.grows,
+      d.at,
+    );
+  }
+  // The page follows the window's size.
+  const g = xGeometry(id);
+  await waitFor(
+    async () => {
+      const inner = await main.evaluate(() => [innerWidth, innerHeight]);
+      return inner[0] === g.width && inner[1] === g.height;
+    },
+    { what: 'the page at the new size' },
+  );
+  screenshotDesktop('console-resized');
+  // Back to the size the next tests expect.
+  xdo('windowsize', id, 500, 600);
+  await geometryAtRest(id, (g) => g.width === 500 && g.height === 600, 'the window back at 500 × 600');
 });
 
 test('a restart shows the login page although the file still holds the token', async () => {

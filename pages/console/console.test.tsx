@@ -81,13 +81,44 @@ describe('title bar', () => {
     expect(c.host.calls.filter((x) => x.command === command).map((x) => x.args)).toEqual([{ label: 'main' }]);
   });
 
-  it('drags the window from its free surface only', async () => {
-    const c = await startConsoleAt('/login');
-    const drags = () => c.host.calls.filter((x) => x.command === 'plugin:window|start_dragging').length;
-    fireEvent.mouseDown(screen.getByText('Administrador de juegos V0.1.0'), { button: 0 });
-    expect(drags()).toBe(0);
-    fireEvent.mouseDown(titleBar(), { button: 0, detail: 1 });
-    expect(drags()).toBe(1);
+  describe("the title bar's free surface", () => {
+    const commands = (c: Awaited<ReturnType<typeof startConsoleAt>>) =>
+      c.host.calls
+        .map((x) => x.command)
+        .filter((x) => x === 'plugin:window|start_dragging' || x === 'plugin:window|internal_toggle_maximize')
+        .map((x) => x.replace('plugin:window|', ''));
+    const press = (el: HTMLElement, x: number, detail = 1) =>
+      fireEvent.mouseDown(el, { button: 0, buttons: 1, detail, screenX: x, screenY: 100 });
+    const move = (el: HTMLElement, x: number, buttons = 1) =>
+      fireEvent.mouseMove(el, { buttons, screenX: x, screenY: 100 });
+    const release = (el: HTMLElement, x: number) => fireEvent.mouseUp(el, { button: 0, screenX: x, screenY: 100 });
+
+    it.each([
+      ['a press alone', (bar: HTMLElement) => press(bar, 10), []],
+      ['a press and a move under the start distance', (bar: HTMLElement) => (press(bar, 10), move(bar, 13)), []],
+      [
+        'a press and a move past it: one move of the window',
+        (bar: HTMLElement) => (press(bar, 10), move(bar, 12), move(bar, 14), move(bar, 40)),
+        ['start_dragging'],
+      ],
+      ['a move without the button held', (bar: HTMLElement) => (press(bar, 10), move(bar, 40, 0), move(bar, 80)), []],
+      ['a press released, then a move', (bar: HTMLElement) => (press(bar, 10), release(bar, 10), move(bar, 40)), []],
+      [
+        'a double click: maximisation toggled, no move',
+        (bar: HTMLElement) => (press(bar, 10), release(bar, 10), press(bar, 10, 2), release(bar, 10), move(bar, 40)),
+        ['internal_toggle_maximize'],
+      ],
+      [
+        'a press on the title text',
+        () => (press(screen.getByText('Administrador de juegos V0.1.0'), 10), move(titleBar(), 40)),
+        [],
+      ],
+    ])('%s', async (_name, gesture, expected) => {
+      const c = await startConsoleAt('/login');
+      gesture(titleBar());
+      await settle();
+      expect(commands(c)).toEqual(expected);
+    });
   });
 
   it('sign-out closes the display windows while the token is being removed, then shows the login page', async () => {

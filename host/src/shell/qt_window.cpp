@@ -1,5 +1,7 @@
 #include "shell/qt_window.h"
 
+#include "shell/qt_resize_border.h"
+
 #include "platform/process.h"
 #include "shell/navigation_policy.h"
 
@@ -164,6 +166,7 @@ void ShellWindow::showPlaced(QScreen* screen, const QRect& logical, bool fullscr
     if (!focus) setAttribute(Qt::WA_ShowWithoutActivating);
     // The native window must exist to be put on a screen before it is shown.
     winId();
+    watchBorder();
     if (QWindow* handle = windowHandle(); handle && screen) handle->setScreen(screen);
     setGeometry(logical);
     if (!resizable_) setFixedSize(logical.size());
@@ -246,7 +249,18 @@ void ShellWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool ShellWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WinIdChange) watchBorder();
     return takeFileDrag(this, event) || QWebEngineView::event(event);
+}
+
+void ShellWindow::watchBorder() {
+    QWindow* handle = windowHandle();
+    if (!handle || (border_ && border_->parent() == handle)) return;
+    // A frameless window has no border of the window manager's to resize it by: it gets its own.
+    border_ = new ResizeBorder(handle, [this] {
+        return windowFlags().testFlag(Qt::FramelessWindowHint) && resizable_ && !isMaximized() &&
+               !isFullScreen() && !isMinimized();
+    });
 }
 
 bool ShellWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QPointer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -17,6 +18,8 @@ class QScreen;
 class QWebEngineProfile;
 
 namespace vexal::shell {
+
+class ResizeBorder;
 
 class ShellWindow : public QWebEngineView {
     Q_OBJECT
@@ -90,6 +93,8 @@ private:
     void planReload();
     void probeRenderer();
     void endRenderer();
+    // Puts the resize border on the current native window (a new one after a change of flags).
+    void watchBorder();
 
     QString label_;
     QUrl initialUrl_;
@@ -105,6 +110,7 @@ private:
     HangWatch hang_;
     bool watching_ = false;  // a document is loaded and its renderer should answer
     QElapsedTimer clock_;
+    QPointer<ResizeBorder> border_;
 };
 
 }  // namespace vexal::shell

@@ -4,23 +4,58 @@ import { getCurrentWindow } from './window';
 export const DRAG_REGION_ATTR = 'data-drag-region';
 
 /**
- * A primary-button press on an element marked with data-drag-region (on the element
- * itself, not on a child) moves the window; a double click there toggles maximisation.
+ * How far (CSS px) the pointer moves with the button held before the press becomes a move of the
+ * window. Until then the page keeps the pointer, so a second press can still make a double click;
+ * once the window system moves the window it has the pointer and the page sees no more presses.
+ */
+export const DRAG_START_DISTANCE = 4;
+
+const onRegion = (target: EventTarget | null): boolean =>
+  (target as HTMLElement | null)?.hasAttribute?.(DRAG_REGION_ATTR) ?? false;
+
+/**
+ * A primary-button press on an element marked with data-drag-region (on the element itself, not
+ * on a child) moves the window once the pointer has moved DRAG_START_DISTANCE with the button
+ * held; a double click there toggles maximisation.
  */
 export function installDragRegion(doc: Document = document): () => void {
+  let pressedAt: { x: number; y: number } | null = null;
+
   const onDown = (e: MouseEvent) => {
-    const el = e.target as HTMLElement | null;
-    if (e.button !== 0 || !el?.hasAttribute?.(DRAG_REGION_ATTR)) return;
+    if (e.button !== 0 || !onRegion(e.target)) return;
     e.preventDefault();
-    if (e.detail === 2)
+    if (e.detail === 2) {
+      pressedAt = null;
       void getCurrentWindow()
         .toggleMaximize()
         .catch(() => undefined);
-    else
-      void getCurrentWindow()
-        .startDragging()
-        .catch(() => undefined);
+      return;
+    }
+    pressedAt = { x: e.screenX, y: e.screenY };
   };
+  const onMove = (e: MouseEvent) => {
+    if (!pressedAt) return;
+    // The button was let go where the page could not see it (outside the window).
+    if ((e.buttons & 1) === 0) {
+      pressedAt = null;
+      return;
+    }
+    if (Math.hypot(e.screenX - pressedAt.x, e.screenY - pressedAt.y) < DRAG_START_DISTANCE) return;
+    pressedAt = null;
+    void getCurrentWindow()
+      .startDragging()
+      .catch(() => undefined);
+  };
+  const onUp = () => {
+    pressedAt = null;
+  };
+
   doc.addEventListener('mousedown', onDown);
-  return () => doc.removeEventListener('mousedown', onDown);
+  doc.addEventListener('mousemove', onMove);
+  doc.addEventListener('mouseup', onUp);
+  return () => {
+    doc.removeEventListener('mousedown', onDown);
+    doc.removeEventListener('mousemove', onMove);
+    doc.removeEventListener('mouseup', onUp);
+  };
 }
