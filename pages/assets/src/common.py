@@ -4,6 +4,11 @@ Pictures are drawn with pycairo (vector shapes, gradients) and finished with num
 (blurs, lighting, glows). Images are handled as float arrays of premultiplied RGBA in 0..1.
 Letters come from the project's own typeface file (ClashDisplay-Variable.ttf beside this
 folder), read with fontTools, so no system font is involved.
+
+Each picture is laid out in units of its 1x size (one unit is one CSS pixel on the display).
+Drawn at a scale s, it is s times as many pixels wide and high, and every length in it
+(positions, radii, line widths, blur sigmas, the depth of its relief) is multiplied by s: a
+drawing at 2 shows the same picture as one at 1, from four times the pixels.
 """
 import os
 import math
@@ -20,6 +25,22 @@ FONT_PATH = os.path.join(HERE, "..", "ClashDisplay-Variable.ttf")
 
 
 # ---------------------------------------------------------------- surfaces and arrays
+
+def scale_arg(argv, index):
+    """The drawing scale given on the command line at argv[index] (1 when absent): the
+    picture is drawn at that many pixels for each unit of its 1x size."""
+    if len(argv) <= index:
+        return 1
+    v = float(argv[index])
+    if v <= 0:
+        raise SystemExit(f"scale must be positive, not {argv[index]}")
+    return int(v) if v.is_integer() else v
+
+
+def pixels(units, scale):
+    """A length of whole pixels: `units` at the 1x size, drawn at `scale`."""
+    return int(round(units * scale))
+
 
 def new_surface(w, h):
     s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)

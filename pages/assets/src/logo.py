@@ -2,10 +2,10 @@
 """The norvik brand: a gold star ball beside the word mark "norvik" in bold white letters,
 the dot of the i replaced by a small gold diamond.
 
-Writes the word mark picture logo_norvik.png (1444 x 324, transparent ground, light colours
-for the dark greens of the display) and the vector logo norvik_logo.svg (229 x 50; the letters
-are outlines taken from the project's typeface, so the file needs no font).
-usage: logo.py OUT.png OUT.svg
+Writes the word mark picture logo_norvik.png (722 x 162 at 1x, transparent ground, light
+colours for the dark greens of the display) and the vector logo norvik_logo.svg (229 x 50; the
+letters are outlines taken from the project's typeface, so the file needs no font).
+usage: logo.py OUT.png OUT.svg [SCALE]
 """
 import sys
 import math
@@ -18,7 +18,7 @@ from fontTools.pens.recordingPen import RecordingPen, DecomposingRecordingPen
 from fontTools.pens.boundsPen import BoundsPen
 
 from common import (new_surface, surf_to_np, save_png, over, colour_layer, fast_blur, blur,
-                    layout, glyph_bounds, text_path, star_path, hex_rgb)
+                    layout, glyph_bounds, text_path, star_path, hex_rgb, scale_arg, pixels)
 
 WORD = "norvik"
 WEIGHT = 700
@@ -97,12 +97,13 @@ def mark_parts(cx, cy, r):
 
 # ---------------------------------------------------------------- raster word mark
 
-def png(out, w=1444, h=324):
-    g = geometry(w, h, pad=18)
+def png(out, s, w=722, h=162):
+    w, h = pixels(w, s), pixels(h, s)
+    g = geometry(w, h, pad=9 * s)
     cx, cy = g["mark_c"]
     r = g["mark_r"]
     mp = mark_parts(cx, cy, r)
-    s, ctx = new_surface(w, h)
+    surf, ctx = new_surface(w, h)
 
     # ball: gold disc with a spherical shading
     grad = cairo.RadialGradient(cx - r * 0.35, cy - r * 0.4, r * 0.05, cx, cy, r)
@@ -138,9 +139,9 @@ def png(out, w=1444, h=324):
     ctx.set_source(sg)
     ctx.fill()
 
-    art = surf_to_np(s)
+    art = surf_to_np(surf)
     # a soft, low shadow keeps the mark crisp on lighter greens too
-    sh = np.roll(fast_blur(art[..., 3], 5), 4, axis=0)
+    sh = np.roll(fast_blur(art[..., 3], 2.5 * s), pixels(2, s), axis=0)
     img = colour_layer(sh, (0.0, 0.08, 0.02), 0.45)
     img = over(img, art)
     save_png(img, out)
@@ -196,5 +197,5 @@ def svg(out, w=229, h=50):
 
 
 if __name__ == "__main__":
-    png(sys.argv[1])
+    png(sys.argv[1], scale_arg(sys.argv, 3))
     svg(sys.argv[2])

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""04-monedas: falling gold coins and chips, 1920 x 1080, transparent ground.
+"""04-monedas: falling gold coins and chips, 1920 x 1080 at 1x, transparent ground.
 
 Each piece is a tilted disc drawn in perspective: a shaded, reeded edge under a gold face with
 a raised rim and a star (coins) or red inserts (chips). Pieces sit in three depths: small and
 soft far away, middle, and a few large ones near the edges; the middle of the picture is kept
 fairly clear for what is shown over it. Faint vertical trails suggest the fall.
-usage: monedas.py OUT.png
+The pieces are placed and drawn in 1x units; cairo maps them to the pixels of the scale asked.
+usage: monedas.py OUT.png [SCALE]
 """
 import sys
 import math
@@ -14,13 +15,13 @@ import cairo
 import numpy as np
 
 from common import (new_surface, surf_to_np, save_png, over, colour_layer, blur,
-                    fast_blur, star_path, sparkle, hex_rgb)
+                    fast_blur, star_path, sparkle, hex_rgb, scale_arg, pixels)
 
 W, H = 1920, 1080
 
 
-def set_frame(ctx, cx, cy, rot, k, ox=0.0, oy=0.0, scaled=True):
-    ctx.identity_matrix()
+def set_frame(ctx, unit, cx, cy, rot, k, ox=0.0, oy=0.0, scaled=True):
+    ctx.set_matrix(unit)
     ctx.translate(cx + ox, cy + oy)
     ctx.rotate(rot)
     if scaled:
@@ -37,14 +38,15 @@ def gold_face_pattern(cx, cy, r, rot, light=1.0):
     return g
 
 
-def draw_piece(ctx, cx, cy, r, rot, k, kind, rng):
+def draw_piece(ctx, unit, cx, cy, r, rot, k, kind, rng):
     """One coin (kind 'coin') or chip (kind 'chip') at (cx, cy), radius r, turned by rot,
-    its face squashed to k (1 = seen straight on)."""
+    its face squashed to k (1 = seen straight on). unit is the matrix from 1x units to pixels;
+    the context is left with it."""
     thick = r * (0.13 if kind == "coin" else 0.17)
     d = thick * math.sqrt(max(0.0, 1 - k * k))
 
     # --- edge (the visible side of the disc)
-    set_frame(ctx, cx, cy, rot, k, scaled=False)
+    set_frame(ctx, unit, cx, cy, rot, k, scaled=False)
     edge = cairo.LinearGradient(-r, 0, r, 0)
     if kind == "coin":
         for p, c in [(0, "#6b3d03"), (0.18, "#c98a1a"), (0.42, "#ffe08a"), (0.62, "#d99a22"), (1, "#5a3202")]:
@@ -54,7 +56,7 @@ def draw_piece(ctx, cx, cy, r, rot, k, kind, rng):
             edge.add_color_stop_rgb(p, *hex_rgb(c))
 
     def edge_path():
-        set_frame(ctx, cx, cy, rot, k, scaled=False)
+        set_frame(ctx, unit, cx, cy, rot, k, scaled=False)
         ctx.move_to(r, 0)
         ctx.line_to(r, d)
         ctx.save()
@@ -77,7 +79,7 @@ def draw_piece(ctx, cx, cy, r, rot, k, kind, rng):
         ctx.save()
         edge_path()
         ctx.clip()
-        set_frame(ctx, cx, cy, rot, k, scaled=False)
+        set_frame(ctx, unit, cx, cy, rot, k, scaled=False)
         n = 34 if kind == "coin" else 8
         for i in range(n):
             th = (i + 0.5) * math.pi / n
@@ -99,7 +101,7 @@ def draw_piece(ctx, cx, cy, r, rot, k, kind, rng):
 
     # --- face
     # gradient in picture space: lock the pattern before rotating
-    ctx.identity_matrix()
+    ctx.set_matrix(unit)
     ctx.translate(cx, cy)
     ctx.set_source(gold_face_pattern(0, 0, r, rot))
     ctx.rotate(rot)
@@ -130,16 +132,16 @@ def draw_piece(ctx, cx, cy, r, rot, k, kind, rng):
     else:
         # raised rim: a groove (dark above, light below) inside the edge
         ctx.set_line_width(r * 0.045)
-        set_frame(ctx, cx, cy, rot, k, -r * 0.02, -r * 0.02)
+        set_frame(ctx, unit, cx, cy, rot, k, -r * 0.02, -r * 0.02)
         ctx.arc(0, 0, r * 0.84, 0, 2 * math.pi)
         ctx.set_source_rgba(0.42, 0.22, 0.0, 0.7)
         ctx.stroke()
-        set_frame(ctx, cx, cy, rot, k, r * 0.02, r * 0.02)
+        set_frame(ctx, unit, cx, cy, rot, k, r * 0.02, r * 0.02)
         ctx.arc(0, 0, r * 0.84, 0, 2 * math.pi)
         ctx.set_source_rgba(1, 0.96, 0.78, 0.75)
         ctx.stroke()
         # dots between rim and field
-        set_frame(ctx, cx, cy, rot, k)
+        set_frame(ctx, unit, cx, cy, rot, k)
         for i in range(24):
             a = i * 2 * math.pi / 24
             ctx.arc(r * 0.92 * math.cos(a), r * 0.92 * math.sin(a), r * 0.022, 0, 2 * math.pi)
@@ -151,11 +153,11 @@ def draw_piece(ctx, cx, cy, r, rot, k, kind, rng):
     sr = r * (0.5 if kind == "coin" else 0.4)
     for (ox, oy), src in (((r * 0.035, r * 0.045), (0.38, 0.2, 0.0, 0.8)),
                           ((-r * 0.025, -r * 0.03), (1, 0.98, 0.85, 0.9))):
-        set_frame(ctx, cx, cy, rot, k, ox, oy)
+        set_frame(ctx, unit, cx, cy, rot, k, ox, oy)
         star_path(ctx, 0, 0, sr, sr * 0.45)
         ctx.set_source_rgba(*src)
         ctx.fill()
-    ctx.identity_matrix()
+    ctx.set_matrix(unit)
     ctx.translate(cx, cy)
     g = cairo.LinearGradient(-sr, -sr, sr, sr)
     for p, c in [(0, "#ffe58a"), (0.5, "#f0b12c"), (1, "#b06e0a")]:
@@ -167,7 +169,7 @@ def draw_piece(ctx, cx, cy, r, rot, k, kind, rng):
     ctx.fill()
 
     # sheen: a soft white spot on the upper left of the face
-    ctx.identity_matrix()
+    ctx.set_matrix(unit)
     ctx.translate(cx, cy)
     sheen = cairo.RadialGradient(-r * 0.35, -r * 0.4, 0, -r * 0.35, -r * 0.4, r * 0.95)
     sheen.add_color_stop_rgba(0, 1, 1, 0.95, 0.55)
@@ -178,7 +180,7 @@ def draw_piece(ctx, cx, cy, r, rot, k, kind, rng):
     ctx.scale(1, k)
     ctx.arc(0, 0, r, 0, 2 * math.pi)
     ctx.fill()
-    ctx.identity_matrix()
+    ctx.set_matrix(unit)
 
 
 def centre_weight(x, y):
@@ -208,19 +210,22 @@ def place(rng, n, rmin, rmax, taken, spacing):
     return out
 
 
-def render_layer(pieces, rng):
-    s, ctx = new_surface(W, H)
+def render_layer(pieces, rng, s):
+    surf, ctx = new_surface(pixels(W, s), pixels(H, s))
+    unit = cairo.Matrix(s, 0, 0, s, 0, 0)
+    ctx.set_matrix(unit)
     for x, y, r in pieces:
         rot = rng.uniform(-math.pi, math.pi)
         k = rng.uniform(0.22, 0.97)
         kind = "chip" if rng.uniform() < 0.28 else "coin"
-        draw_piece(ctx, x, y, r, rot, k, kind, rng)
-    return surf_to_np(s)
+        draw_piece(ctx, unit, x, y, r, rot, k, kind, rng)
+    return surf_to_np(surf)
 
 
-def trail(layer, length):
-    """A faint streak above each piece, fading upwards: shifted copies of its shape."""
-    a = blur(layer[..., 3], 1.5)
+def trail(layer, length, s):
+    """A faint streak above each piece, fading upwards: shifted copies of its shape
+    (length in pixels)."""
+    a = blur(layer[..., 3], 1.5 * s)
     t = np.zeros_like(a)
     steps = 14
     for j in range(1, steps + 1):
@@ -229,37 +234,38 @@ def trail(layer, length):
         shifted[:-dy] = a[dy:]
         t = np.maximum(t, shifted * (1 - j / (steps + 1)) ** 1.5)
     # narrower than the piece: keep the middle of the streak
-    t = np.clip(blur(t, 2.0) * 1.1 - 0.1, 0, 1)
+    t = np.clip(blur(t, 2.0 * s) * 1.1 - 0.1, 0, 1)
     return np.clip(t - layer[..., 3], 0, 1)
 
 
-def main(out):
+def main(out, s):
     rng = np.random.default_rng(11)
     taken = []
     near = place(rng, 7, 78, 118, taken, 0.95)
     mid = place(rng, 26, 34, 62, taken, 0.9)
     far = place(rng, 40, 14, 28, taken, 0.8)
 
-    img = np.zeros((H, W, 4), np.float32)
+    img = np.zeros((pixels(H, s), pixels(W, s), 4), np.float32)
     for pieces, soft, dim, tlen in ((far, 2.4, 0.72, 40), (mid, 0.7, 0.92, 70), (near, 0.0, 1.0, 110)):
-        layer = render_layer(pieces, rng)
+        layer = render_layer(pieces, rng, s)
         if soft:
-            layer = blur(layer, soft)
+            layer = blur(layer, soft * s)
         layer *= dim
-        tr = trail(layer, tlen)
+        tr = trail(layer, tlen * s, s)
         img = over(img, colour_layer(tr, (1.0, 0.84, 0.4), 0.2))
         # soft contact shadow so pieces read against the light behind them
-        sh = np.roll(np.roll(fast_blur(layer[..., 3], 6 + soft * 2), 8, axis=0), 5, axis=1)
+        sh = fast_blur(layer[..., 3], (6 + soft * 2) * s)
+        sh = np.roll(np.roll(sh, pixels(8, s), axis=0), pixels(5, s), axis=1)
         img = over(img, colour_layer(sh, (0.12, 0.05, 0.0), 0.35))
         img = over(img, layer)
 
     # glints on some of the larger pieces
     for x, y, r in near + mid[:8]:
         if rng.uniform() < 0.7:
-            img = sparkle(img, x - r * 0.35, y - r * 0.3, r * rng.uniform(0.55, 0.85), 0.9)
+            img = sparkle(img, (x - r * 0.35) * s, (y - r * 0.3) * s, r * s * rng.uniform(0.55, 0.85), 0.9)
 
     save_png(img, out)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], scale_arg(sys.argv, 2))
