@@ -246,7 +246,12 @@ def main(out, s):
     far = place(rng, 40, 14, 28, taken, 0.8)
 
     img = np.zeros((pixels(H, s), pixels(W, s), 4), np.float32)
-    for pieces, soft, dim, tlen in ((far, 2.4, 0.72, 40), (mid, 0.7, 0.92, 70), (near, 0.0, 1.0, 110)):
+    # Each depth: its pieces, how out of focus they are (blur sigma), the blur of their contact
+    # shadow, their brightness and the length of their trails. The middle pieces' blur is the
+    # smallest the three box passes of blur() make at 1x (radius 1, sigma 1.4): asking for less
+    # there would still give that at 1x but a sharper layer at 2x.
+    depths = ((far, 2.4, 10.8, 0.72, 40), (mid, 1.4, 7.4, 0.92, 70), (near, 0.0, 6.0, 1.0, 110))
+    for pieces, soft, shadow, dim, tlen in depths:
         layer = render_layer(pieces, rng, s)
         if soft:
             layer = blur(layer, soft * s)
@@ -254,7 +259,7 @@ def main(out, s):
         tr = trail(layer, tlen * s, s)
         img = over(img, colour_layer(tr, (1.0, 0.84, 0.4), 0.2))
         # soft contact shadow so pieces read against the light behind them
-        sh = fast_blur(layer[..., 3], (6 + soft * 2) * s)
+        sh = fast_blur(layer[..., 3], shadow * s)
         sh = np.roll(np.roll(sh, pixels(8, s), axis=0), pixels(5, s), axis=1)
         img = over(img, colour_layer(sh, (0.12, 0.05, 0.0), 0.35))
         img = over(img, layer)
