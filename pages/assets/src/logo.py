@@ -17,7 +17,7 @@ from fontTools.pens.transformPen import TransformPen
 from fontTools.pens.recordingPen import RecordingPen, DecomposingRecordingPen
 from fontTools.pens.boundsPen import BoundsPen
 
-from common import (new_surface, surf_to_np, save_png, over, colour_layer, fast_blur, blur,
+from common import (new_surface, surf_to_np, save_png, over, colour_layer, fast_blur,
                     layout, glyph_bounds, text_path, star_path, hex_rgb, scale_arg, pixels)
 
 WORD = "norvik"
