@@ -5,6 +5,8 @@
 # The e2e harness knows the monitors' geometry as MONITORS (e2e/harness/display.mjs).
 # VEXAL_DESKTOP_TVS=N (2 to 8): N monitors of 1920x1080 side by side instead (the output's own,
 # then TV2 to TVN; the harness's tvWall(N)); the bench's scale measure uses four.
+# VEXAL_DESKTOP_LAYOUT=big: a 3840x2160 TV ("UHD", at 0,0) beside a 1920x1080 one ("FHD", at
+# 3840,0) that the app is told to scale by 1.5 (QT_SCREEN_SCALE_FACTORS, the harness's BIG_TVS).
 set -euo pipefail
 DISPLAY_NUM="${2:-${1:-:94}}"
 STATE_DIR="${TMPDIR:-/tmp}/vexal-desktop-${DISPLAY_NUM#:}"
@@ -17,7 +19,12 @@ if [ "${1:-}" = "stop" ]; then
 fi
 
 tvs="${VEXAL_DESKTOP_TVS:-}"
-if [ -n "$tvs" ]; then
+big=""
+[ "${VEXAL_DESKTOP_LAYOUT:-}" = big ] && big=1
+if [ -n "$big" ]; then
+  width=5760
+  height=2160
+elif [ -n "$tvs" ]; then
   [[ "$tvs" =~ ^[2-8]$ ]] || { echo "VEXAL_DESKTOP_TVS must be 2 to 8, not $tvs" >&2; exit 1; }
   width=$((1920 * tvs))
   height=1080
@@ -66,7 +73,12 @@ DISPLAY="$DISPLAY_NUM" xdpyinfo >/dev/null 2>&1 || { echo "Xorg did not start (s
 
 export DISPLAY="$DISPLAY_NUM"
 xrandr --fb "${width}x${height}" --output DUMMY0 --mode 1920x1080 >/dev/null 2>&1 || true
-if [ -n "$tvs" ]; then
+if [ -n "$big" ]; then
+  # The output's own monitor becomes the 4K TV (its mode need not cover it: the dummy output
+  # shows nothing, and screenshots read the frame buffer). Both at about 96 dpi.
+  xrandr --setmonitor UHD "3840/1016x2160/572+0+0" DUMMY0 >/dev/null 2>&1 || true
+  xrandr --setmonitor FHD "1920/508x1080/286+3840+0" none >/dev/null 2>&1 || true
+elif [ -n "$tvs" ]; then
   # 1920x1080 at about 96 dpi: 508x286 mm.
   for i in $(seq 2 "$tvs"); do
     xrandr --setmonitor "TV$i" "1920/508x1080/286+$((1920 * (i - 1)))+0" none >/dev/null 2>&1 || true

@@ -5,7 +5,8 @@
 # Usage: scripts/e2e.sh [test files…]
 #   With no files: every e2e/tests/*.test.mjs on the drawing path the host picks here (software,
 #   OpenGL being llvmpipe), then the hardware-path smoke set again with Qt Quick on OpenGL, as on a
-#   venue PC with a GPU driver (VEXAL_E2E_DRAWING=hardware; e2e/artifacts/hardware/).
+#   venue PC with a GPU driver (VEXAL_E2E_DRAWING=hardware; e2e/artifacts/hardware/), and the
+#   big-screen suite on a desktop of a 4K TV and a TV at scale 1.5 (VEXAL_DESKTOP_LAYOUT=big).
 #   With files: those only, on the path VEXAL_E2E_DRAWING names (software unless "hardware").
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,4 +26,6 @@ status=0
 VEXAL_E2E_DRAWING=software suites e2e/tests/*.test.mjs || status=1
 echo "== End-to-end smoke set on the hardware drawing path (Qt Quick on OpenGL)"
 VEXAL_E2E_DRAWING=hardware suites "${HARDWARE_SMOKE[@]}" || status=1
+echo "== End-to-end on a 4K TV and a TV at scale 1.5"
+VEXAL_DESKTOP_LAYOUT=big suites e2e/tests/big-screens.test.mjs || status=1
 exit $status

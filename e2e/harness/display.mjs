@@ -15,6 +15,51 @@ export const MONITORS = [
   { x: 1920, y: 0, width: 1280, height: 1024 },
 ];
 
+/**
+ * The monitors of a desktop started with VEXAL_DESKTOP_LAYOUT=big, in physical pixels: a 4K TV and a
+ * 1080p TV that the app scales by 1.5 (`scale`, given to it as QT_SCREEN_SCALE_FACTORS).
+ */
+export const BIG_TVS = [
+  { name: 'UHD', scale: 1, x: 0, y: 0, width: 3840, height: 2160 },
+  { name: 'FHD', scale: 1.5, x: 3840, y: 0, width: 1920, height: 1080 },
+];
+
+/**
+ * Every picture a page shows now: the file it took and that file's width in pixels (from the
+ * <img>'s srcset, whose widths are the files' own, or its natural width), how many device pixels
+ * wide it is drawn (an `object-fit: cover` picture by the side that scales it), and `share`, the
+ * file's pixels per device pixel it covers (1 or more: drawn from at least as many pixels as it
+ * covers).
+ */
+export function picturesShown(page) {
+  return page.evaluate(() =>
+    [...document.querySelectorAll('img')]
+      .filter((img) => img.offsetParent !== null && img.getBoundingClientRect().width > 0)
+      .map((img) => {
+        const widths = new Map(
+          (img.srcset || '')
+            .split(',')
+            .map((c) => c.trim().split(/\s+/))
+            .filter(([url, w]) => url && /^\d+w$/.test(w ?? ''))
+            .map(([url, w]) => [new URL(url, location.href).href, parseInt(w, 10)]),
+        );
+        const width = widths.get(img.currentSrc) ?? img.naturalWidth;
+        const r = img.getBoundingClientRect();
+        const cover = getComputedStyle(img).objectFit === 'cover';
+        const drawnWidth = cover
+          ? Math.max(r.width / img.naturalWidth, r.height / img.naturalHeight) * img.naturalWidth
+          : r.width;
+        const covers = drawnWidth * devicePixelRatio;
+        return {
+          file: decodeURIComponent(img.currentSrc.split('/').pop()),
+          width,
+          covers: Math.round(covers),
+          share: Math.round((width / covers) * 100) / 100,
+        };
+      }),
+  );
+}
+
 /** The monitors of a desktop started with VEXAL_DESKTOP_TVS=n: n TVs of 1920x1080 side by side. */
 export function tvWall(n) {
   return Array.from({ length: n }, (_, i) => ({ x: 1920 * i, y: 0, width: 1920, height: 1080 }));

@@ -12,7 +12,7 @@ import assert from 'node:assert/strict';
 import { startApp, shootPage, sleep, waitFor } from '../harness/app.mjs';
 import { startGameServer } from '../harness/server.mjs';
 import { startSntp } from '../harness/sntp.mjs';
-import { displayLog, openDisplay, readDisplay, secondsOf, watchDisplay } from '../harness/display.mjs';
+import { displayLog, openDisplay, picturesShown, readDisplay, secondsOf, watchDisplay } from '../harness/display.mjs';
 import { storeToken } from '../harness/store.mjs';
 
 const OUTAGE_MS = process.env.VEXAL_E2E_FULL === '1' ? 60_000 : 20_000;
@@ -370,6 +370,15 @@ test('a jackpot win is announced over the whole screen about 21 s after the draw
     assert.ok(o.text.includes('ROUND') && o.text.includes('#27356'));
     assert.ok(o.text.includes(`#${record.cupon}`), `coupon #${record.cupon} in ${o.text}`);
     assert.equal(o.amount, new Intl.NumberFormat(undefined, { maximumFractionDigits: 3 }).format(record.amount));
+    // A 1080p TV and a window on a 1280 × 1024 monitor take the 1× pictures only (2× ones would
+    // be decoded for nothing), each drawn from at least 90 % of the pixels it covers.
+    const pictures = await picturesShown(page);
+    assert.ok(pictures.length >= 6, JSON.stringify(pictures));
+    assert.deepEqual(
+      pictures.filter((p) => p.file.includes('@2x') || p.share < 0.9),
+      [],
+      'a 2× or a soft picture',
+    );
   }
   await shootBoth('jackpot');
 });

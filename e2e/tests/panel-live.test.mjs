@@ -109,7 +109,7 @@ async function panelFollowsItsDisplay(n, timeoutMs = 90000) {
  * Panel `n` shows a picture of its own TV (newer than `newerThan`): small, in the monitor's
  * proportions, and in the colours of a screenshot of the display taken through DevTools.
  */
-async function panelPictureMatches(n, { newerThan = null, timeoutMs = 30000 } = {}) {
+async function panelPictureMatches(n, { newerThan = null, timeoutMs = 60000 } = {}) {
   await showPanel(rig.main, n);
   const monitor = MONITORS[n - 1];
   return waitSeeing(`a live picture of TV ${n} in its panel`, timeoutMs, async () => {
@@ -118,7 +118,14 @@ async function panelPictureMatches(n, { newerThan = null, timeoutMs = 30000 } = 
     const seen = { size: view.size, head: view.picture.slice(0, 30) };
     if (!/^data:image\/(jpeg|png);base64,/.test(view.picture) || view.size.width > 640) return { seen };
     if (Math.abs(view.size.width / view.size.height - monitor.width / monitor.height) > 0.02) return { seen };
-    const shot = await rig.shows[SIDES[n]].screenshot({ encoding: 'base64' });
+    // Both pictures of a display at rest: during a draw the board fills by the second, and the
+    // panel's picture (one every 5 s) cannot match a screenshot taken seconds after it.
+    const display = rig.shows[SIDES[n]];
+    if (await display.evaluate(() => document.getAnimations().some((a) => a.playState === 'running'))) {
+      seen.display = 'drawing';
+      return { seen };
+    }
+    const shot = await display.screenshot({ encoding: 'base64' });
     seen.tv = await meanColour(rig.main, `data:image/png;base64,${shot}`);
     seen.panel = await meanColour(rig.main, view.picture);
     const close = seen.tv.every((v, c) => Math.abs(v - seen.panel[c]) <= 16);

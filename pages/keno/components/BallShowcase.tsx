@@ -1,9 +1,9 @@
 import { createEffect, For, on, onCleanup, type JSX } from 'solid-js';
-import logo from '../../assets/logo_norvik.png';
 import { AnimationRun, useAnimator } from '../animation/animator';
 import { useDrawRun } from '../animation/drawRun';
 import { showcaseSteps } from '../animation/schedule';
 import { createRoundClock } from '../clock/createRoundClock';
+import { PICTURES } from '../look/pictureSets';
 import { ProgressBar } from './ProgressBar';
 
 /** The round's progress bar over a stage where each drawn ball pops up in turn. */
@@ -28,7 +28,7 @@ export function BallShowcase(): JSX.Element {
     <div class="flex h-full w-full flex-col gap-1">
       <ProgressBar timer={timer()} />
       <div ref={stage} class="relative flex min-h-0 flex-1 items-center justify-center overflow-hidden">
-        <img src={logo} alt="" class="w-4/5" draggable={false} />
+        <img {...PICTURES.showcaseLogo} alt="" class="w-4/5" draggable={false} />
         <For each={draw().game.balls}>
           {(n) => (
             <div class="showcase-ball">

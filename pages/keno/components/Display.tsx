@@ -1,5 +1,4 @@
 import type { JSX } from 'solid-js';
-import logo from '../../assets/logo_norvik.png';
 import { BallShowcase } from './BallShowcase';
 import { BallStrip } from './BallStrip';
 import { HistoryPanel } from './HistoryPanel';
@@ -7,6 +6,7 @@ import { JackpotMeter } from './JackpotMeter';
 import { JackpotOverlay } from './JackpotOverlay';
 import { NumberBoard } from './NumberBoard';
 import { PayoutTable } from './PayoutTable';
+import { PICTURES } from '../look/pictureSets';
 
 /** The whole screen, built once; only the data-driven parts change afterwards. */
 export function Display(): JSX.Element {
@@ -15,7 +15,7 @@ export function Display(): JSX.Element {
       <div class="flex h-full flex-col gap-4 px-4 py-1">
         <header class="flex items-end justify-between">
           {/* The logo gives way first when the window is too narrow for the meter and title. */}
-          <img src={logo} alt="" class="w-[250px] min-w-0" draggable={false} />
+          <img {...PICTURES.headerLogo} alt="" class="w-[250px] min-w-0" draggable={false} />
           <JackpotMeter />
           <div class="flex shrink-0 flex-col items-center uppercase text-[#fde047]" data-testid="title">
             <span class="text-xl font-bold lg:text-4xl">Lotto</span>

@@ -1,12 +1,9 @@
 import { createEffect, createSignal, For, on, onCleanup, type JSX } from 'solid-js';
-import jackpotWord from '../../assets/01-jackpot.png';
-import lights from '../../assets/03-luces.png';
-import coins from '../../assets/04-monedas.png';
-import ring from '../../assets/05-rotonda.png';
 import { predecode } from '../animation/pictures';
 import { useJackpot, useLastGame } from '../data/readers';
 import { WinnerAnnouncer } from '../look/announcer';
 import { formatAmount } from '../look/money';
+import { PICTURES } from '../look/pictureSets';
 
 /** Longest the overlay waits for its pictures to be decoded before it shows. */
 const DECODE_WAIT_MS = 250;
@@ -68,10 +65,14 @@ export function JackpotOverlay(): JSX.Element {
           ref={pictures}
           class="relative flex flex-1 flex-col items-center justify-center overflow-hidden text-white"
         >
-          <img src={lights} alt="" class="absolute inset-0 h-full w-full object-cover opacity-20" />
-          <img src={ring} alt="" class="absolute left-1/2 top-1/2 max-w-none -translate-x-1/2 -translate-y-1/2" />
-          <img src={coins} alt="" class="absolute inset-0 h-full w-full object-cover" />
-          <img src={jackpotWord} alt="" class="relative w-2/3" />
+          <img {...PICTURES.lights} alt="" class="absolute inset-0 h-full w-full object-cover opacity-20" />
+          <img
+            {...PICTURES.ring}
+            alt=""
+            class="absolute left-1/2 top-1/2 max-w-none -translate-x-1/2 -translate-y-1/2"
+          />
+          <img {...PICTURES.coins} alt="" class="absolute inset-0 h-full w-full object-cover" />
+          <img {...PICTURES.jackpotWord} alt="" class="relative w-2/3" />
           <div class="relative -mt-[20px] flex w-2/3 flex-col items-center">
             <div class="flex items-center gap-5 rounded-full border-8 border-[#eab308] bg-black px-5 py-2 text-8xl font-bold text-[#eab308]">
               <span>$</span>
