@@ -1,6 +1,6 @@
 # From the main (Linux) build: builds this folder's project for Windows into <build>/windows
 # with mingw-w64 whenever the main build runs, and registers its tests with CTest, run under
-# Wine in a prefix of their own (<build>/windows/wine-prefix, made by the first run).
+# Wine by wine-run.sh.
 find_program(VEXAL_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_program(VEXAL_WINE wine)
 if(NOT VEXAL_MINGW_CXX OR NOT VEXAL_WINE OR NOT EXISTS /usr/src/googletest/CMakeLists.txt)
@@ -29,5 +29,5 @@ ExternalProject_Add(vexal_windows_platform
 
 # One run of the whole program: Wine starts once, and GoogleTest names any failing case.
 add_test(NAME HostPlatformWine.CoreTests
-  COMMAND ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${_windows_dir}/wine-prefix
-    ${_windows_dir}/bin/vexal_platform_core_tests.exe --gtest_brief=1)
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${_windows_dir}/bin/vexal_platform_core_tests.exe
+    --gtest_brief=1)

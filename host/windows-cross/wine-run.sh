@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine in a prefix of its own, made on first use, quietly: no
-# Wine messages, no window, no offer to install Mono or Gecko.
-# Usage: host/windows-cross/wine-run.sh PREFIX PROGRAM.exe [ARGUMENT…]
+# Runs a Windows program under Wine, quietly (no Wine messages, no window, no offer to install
+# Mono or Gecko), in a prefix of the project's own, made on first use and kept for the next runs
+# of every checkout: $XDG_CACHE_HOME/vexal/wine-<version> (~/.cache by default; about 700 MB,
+# since Wine copies its libraries into it).
+# Usage: host/windows-cross/wine-run.sh PROGRAM.exe [ARGUMENT…]
 set -euo pipefail
-prefix=$(realpath -m "$1")
-shift
-export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+version=$(wine --version | cut -d' ' -f1)  # wine-8.0
+prefix=${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/vexal/$version
+export WINEPREFIX=$prefix
+
 # Made once (about 10 s); .ready says it was made whole. Wine writes the registry files only when
 # its server ends, and repairs a prefix whose registry is missing on its next start.
 if [ ! -f "$prefix/.ready" ]; then
@@ -24,6 +28,7 @@ if [ ! -f "$prefix/.ready" ]; then
     fi
   ) 9>"$prefix.lock"
 fi
+
 # Wine's server and its own background programs (services, devices) outlive a program by a few
 # seconds, for the next one to find them ready. Whatever starts them lends them its output: they
 # are started here, away from this script's output, so that whoever reads it (CTest) does not
