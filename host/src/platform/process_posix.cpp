@@ -5,7 +5,7 @@
 
 namespace vexal {
 
-bool killProcess(qint64 pid) {
+bool killProcess(std::int64_t pid) {
     if (pid <= 0) return false;
     return ::kill(pid_t(pid), SIGKILL) == 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Running a task on a dedicated thread with a chosen stack size, and waiting for it.
+// Running a task on a dedicated thread with a chosen stack size, and waiting for it. Qt's face
+// of stack_thread_core.h.
 #include <QString>
 
 #include <cstddef>

@@ -1,39 +1,45 @@
-#include "platform/stack_thread.h"
+#include "platform/stack_thread_core.h"
 
-#include <QtGlobal>
+#include "platform/text_win.h"
 
-#include <windows.h>
-
-#include <string>
-
-namespace vexal {
+namespace vexal::core {
 
 namespace {
 
 struct Job {
     const std::function<void()>* task;
-    QByteArray name;
+    std::wstring name;
 };
+
+// SetThreadDescription arrived with Windows 10 1607: looked up, so the executable still starts
+// on a system without it (the thread then goes unnamed).
+void nameThisThread(const std::wstring& name) {
+    using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+    static const auto setDescription = reinterpret_cast<SetDescription>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
+    if (setDescription) setDescription(GetCurrentThread(), name.c_str());
+}
 
 DWORD WINAPI threadMain(LPVOID arg) {
     auto* job = static_cast<Job*>(arg);
-    const std::wstring wname = QString::fromUtf8(job->name).toStdWString();
-    SetThreadDescription(GetCurrentThread(), wname.c_str());
+    nameThisThread(job->name);
     (*job->task)();
     return 0;
 }
 
 }  // namespace
 
-std::optional<QString> runOnDedicatedThread(const QString& name, std::size_t stackSize,
-                                            const std::function<void()>& task) {
-    Job job{&task, name.toUtf8()};
+std::optional<std::string> runOnDedicatedThread(std::string_view name, std::size_t stackSize,
+                                                const std::function<void()>& task) {
+    Job job{&task, widen(name)};
+    // The size reserves the stack's address range (rounded up to the allocation granularity,
+    // 64 KiB); pages are committed as the stack grows.
     HANDLE thread = CreateThread(nullptr, stackSize, &threadMain, &job,
                                  STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (!thread) return qt_error_string(int(GetLastError()));
+    if (!thread) return systemMessage(GetLastError());
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
     return std::nullopt;
 }
 
-}  // namespace vexal
+}  // namespace vexal::core

@@ -9,7 +9,9 @@
 #include <thread>
 #include <vector>
 
+#if defined(__GLIBC__)
 #include <unistd.h>
+#endif
 
 using namespace vexal;
 using namespace std::chrono_literals;
@@ -19,6 +21,7 @@ namespace {
 // Keeps the compiler from dropping an allocation whose contents are never read.
 char* volatile g_sink = nullptr;
 
+#if defined(__GLIBC__)
 // Resident set of this process in KiB, from /proc/self/statm.
 long residentKiB() {
     std::FILE* f = std::fopen("/proc/self/statm", "r");
@@ -29,6 +32,7 @@ long residentKiB() {
     std::fclose(f);
     return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
+#endif
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// The one-copy lock of a data folder: held until released, whoever asks; released by the
-// system when the holder ends, however it ends.
+// The application's face of the one-copy lock: Qt paths in, Qt messages out, and the name of
+// the channel a second copy reaches the first through.
 #include "platform/instance_lock.h"
 
 #include <QDir>
@@ -8,60 +8,27 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace vexal {
 namespace {
 
-TEST(InstanceLock, HeldUntilReleasedAndFreedWhenTheHolderDies) {
+TEST(QtInstanceLock, TakesTheFileQtNamesAndSaysWhyNot) {
     QTemporaryDir tmp;
-    const QString path = tmp.filePath(".instance.lock");
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("señal")));
+    const QString path = tmp.filePath(QStringLiteral("señal/.instance.lock"));
     std::unique_ptr<InstanceLock> first, second;
     QString error;
     ASSERT_EQ(InstanceLock::acquire(path, first, error), InstanceLock::Outcome::Acquired)
         << error.toStdString();
+    EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(InstanceLock::acquire(path, second, error), InstanceLock::Outcome::HeldElsewhere);
     EXPECT_FALSE(second);
-    first.reset();
-    ASSERT_EQ(InstanceLock::acquire(path, second, error), InstanceLock::Outcome::Acquired);
-    second.reset();
 
-    // A holder killed outright leaves no lock behind.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::unique_ptr<InstanceLock> held;
-        QString childError;
-        const bool ok =
-            InstanceLock::acquire(path, held, childError) == InstanceLock::Outcome::Acquired;
-        (void)!::write(ready[1], ok ? "y" : "n", 1);
-        ::pause();
-        ::_exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ASSERT_EQ(byte, 'y');
-    EXPECT_EQ(InstanceLock::acquire(path, first, error), InstanceLock::Outcome::HeldElsewhere);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    EXPECT_EQ(InstanceLock::acquire(path, first, error), InstanceLock::Outcome::Acquired);
+    const QString missing = tmp.filePath(QStringLiteral("señal/falta/.instance.lock"));
+    EXPECT_EQ(InstanceLock::acquire(missing, second, error), InstanceLock::Outcome::Failed);
+    EXPECT_TRUE(error.contains(QStringLiteral("señal/falta"))) << error.toStdString();
 }
 
-TEST(InstanceLock, ASymbolicLinkInItsPlaceIsNotFollowed) {
-    QTemporaryDir tmp;
-    const QString elsewhere = tmp.filePath("elsewhere");
-    const QString path = tmp.filePath(".instance.lock");
-    ASSERT_TRUE(QFile::link(elsewhere, path));
-    std::unique_ptr<InstanceLock> lock;
-    QString error;
-    EXPECT_EQ(InstanceLock::acquire(path, lock, error), InstanceLock::Outcome::Failed);
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(QFile::exists(elsewhere));
-}
-
-TEST(InstanceLock, EachDataFolderHasItsOwnChannel) {
+TEST(QtInstanceLock, EachDataFolderHasItsOwnChannel) {
     const QString a = instanceChannelName("/tmp/vexal-user-a/data/bet.norvik.vexal");
     const QString b = instanceChannelName("/tmp/vexal-user-b/data/bet.norvik.vexal");
     EXPECT_NE(a, b);
