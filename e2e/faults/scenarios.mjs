@@ -8,7 +8,7 @@ import { sleep, waitFor } from '../harness/net.mjs';
 import { isSignedOut, displaysByMonitor } from '../harness/round.mjs';
 import { DISPLAY_URL, MONITORS } from '../harness/display.mjs';
 import { switchOffRight, switchOnRight, windowView, covers } from '../harness/monitors.mjs';
-import { xWindowsCovering } from '../harness/console.mjs';
+import { mappedWindows, watchLeftTv, windowsFillingMonitors } from '../harness/x-watch.mjs';
 import { displayState, visibleProblems } from '../harness/display-health.mjs';
 import { storedToken, settingsPath } from '../harness/store.mjs';
 import { hostInvoke } from '../harness/bridge.mjs';
@@ -179,20 +179,27 @@ export const SCENARIOS = [
     async run(rig) {
       const { left, right } = rig.shows;
       const view = windowView;
-      const { x, y, width: w, height: h } = MONITORS[0];
-      const onLeftTv = xWindowsCovering({ x, y, w, h });
+      // At the X level: the windows (with the window manager's frames) filling each TV now; while
+      // the right one is away nothing but the left display may lie on the left TV and the right
+      // display's windows must not be mapped, looked at every 100 ms.
+      const before = windowsFillingMonitors();
+      const desktopOwn = new Set(
+        mappedWindows()
+          .filter((w) => w.width >= MONITORS[0].width + MONITORS[1].width)
+          .map((w) => w.id),
+      );
       switchOffRight();
       try {
+        const watched = watchLeftTv(4000, { leftIds: before.left, hiddenIds: before.right, desktopOwn, phase: 'off' });
         await waitFor(async () => (await view(right)).visibility === 'hidden', {
           timeoutMs: 5000,
           what: 'the right display hidden',
         });
-        await sleep(3000);
+        assert.deepEqual(await watched, [], 'only the left display on the left TV, the right one unmapped');
         stillRunning(rig);
         assert.deepEqual(visibleProblems(await displayState(left)), []);
         const leftView = await view(left);
         assert.ok(covers(leftView, MONITORS[0]) && leftView.visibility === 'visible', JSON.stringify(leftView));
-        assert.deepEqual(xWindowsCovering({ x, y, w, h }), onLeftTv, 'only the left display covers the left TV');
         assert.ok(await countdownRuns(left), 'left countdown frozen');
         assert.ok(await countdownRuns(right), 'hidden right countdown frozen');
       } finally {

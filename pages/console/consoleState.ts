@@ -6,7 +6,7 @@ import { resumeSession } from './resumeSession';
 import { DISPLAYS_KEY, parseDisplayRecord, type RecordedDisplay } from './screenManager/displayRecord';
 import { createDisplayRestore, type DisplayRestore } from './screenManager/displayRestore';
 import { createSessionStore, type SessionStore } from './session';
-import { createWindowRegistry, type WindowRegistry } from './windowRegistry';
+import { createWindowRegistry, type WindowEntry, type WindowRegistry } from './windowRegistry';
 
 /** What the last run left in the store: the display record (null when unusable) and the token. */
 export interface LastRun {
@@ -47,10 +47,11 @@ export interface ConsoleState {
 /**
  * The session, the window registry, the display record's keeper and the restore, wired to
  * one another over `store` (the opened settings file); a console request answered 401 or
- * 403 signs the operator out.
+ * 403 signs the operator out. `found`: the display windows already open (the page started
+ * again while they ran), listed from the start.
  */
-export function createConsoleState(store: Store, last: LastRun): ConsoleState {
-  const registry = createWindowRegistry();
+export function createConsoleState(store: Store, last: LastRun, found: readonly WindowEntry[] = []): ConsoleState {
+  const registry = createWindowRegistry(found);
   // A sign-out forgets the record first (the keeper and the restore are made just below;
   // no sign-out can start before they are).
   const session = createSessionStore(store, async () => {

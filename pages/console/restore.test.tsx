@@ -65,6 +65,30 @@ describe('restore after a restart', { timeout: UI_TIMEOUT }, () => {
     expect(stored(c).displays).toEqual(TWO);
   });
 
+  it('a console page started again while its displays run takes them back and opens none twice', async () => {
+    // The page's renderer ended and the host reloaded it: the windows it had opened run on.
+    const running = {
+      screen_1_VUZA4ZUV_01JTEST0000000000000000001: { url: '/keno/variant_one.html', x: 0, y: 0 },
+      screen_2_VUZA4ZUV_01JTEST0000000000000000002: { url: '/keno/variant_one.html', x: 1920, y: 0 },
+    };
+    const c = await restart(TWO, (host) => {
+      for (const [label, options] of Object.entries(running)) host.windows.set(label, options);
+    });
+    await waitFor(() => expect(screen.getAllByText(/\(proyectando\)$/)).toHaveLength(2), { timeout: 10_000 });
+    await vi.advanceTimersByTimeAsync(6000);
+    expect(
+      screenWindows(c)
+        .map(([l]) => l)
+        .sort(),
+    ).toEqual(Object.keys(running));
+    expect(c.host.calls.filter((x) => x.command === 'plugin:webview|create_webview_window')).toEqual([]);
+    expect(c.registry.entries.map((e) => e.monitor).sort()).toEqual(['DUMMY0', 'RIGHT']);
+    expect(stored(c).displays).toEqual(TWO);
+    // And the console can stop them.
+    fireEvent.click(screen.getByRole('button', { name: 'Detener todo' }));
+    await waitFor(() => expect(screenWindows(c)).toEqual([]));
+  });
+
   it('skips a monitor that is gone, says so, and the record then holds what runs', async () => {
     const c = await restart(TWO, (host) => (host.monitors = [monitor('DUMMY0', 0)]));
     await waitFor(() => expect(notice()).toContain('Restaurando 2 pantallas'), { timeout: 10_000 });

@@ -5,6 +5,7 @@ import { ConsoleRoot } from './ConsoleRoot';
 import { createConsoleState, readLastRun } from './consoleState';
 import { createConsoleQueryClient } from './queryClient';
 import type { DisplayRestore } from './screenManager/displayRestore';
+import { findOpenDisplays } from './screenManager/openDisplays';
 import type { SessionStore } from './session';
 import type { WindowRegistry } from './windowRegistry';
 
@@ -19,11 +20,12 @@ export interface Console {
  * Opens the settings store (nothing renders if that fails), creates the query cache and
  * renders the console into `root`. When the last run left displays running and a token, the
  * console goes on signed in once the game server accepts the token and starts those
- * displays again (see displayRestore).
+ * displays again (see displayRestore), but for those still running (openDisplays).
  */
 export async function startConsole(root: HTMLElement): Promise<Console> {
   const store = await Store.load(SETTINGS_FILE, { autoSave: true });
-  const state = createConsoleState(store, await readLastRun(store));
+  const found = await findOpenDisplays().catch(() => []);
+  const state = createConsoleState(store, await readLastRun(store), found);
   const { session, registry, restore } = state;
   const queryClient = createConsoleQueryClient();
   const dispose = render(

@@ -25,10 +25,19 @@ export interface WindowRegistry {
   windowOn(monitor: string): string | undefined;
   /** Empties the list at once, then closes each listed window that is still open. */
   stopAll(): Promise<void>;
+  /**
+   * The display window found open on the monitor named `monitor` when the console started, if
+   * one is there and not claimed yet: the console page started again while its displays ran on
+   * (its renderer ended and the page was reloaded), so the new page's panel takes it back
+   * instead of opening a second display on that monitor. Each is handed out once.
+   */
+  claimFound(monitor: string): string | undefined;
 }
 
-export function createWindowRegistry(): WindowRegistry {
-  const [state, setState] = createStore<{ entries: WindowEntry[] }>({ entries: [] });
+/** Display windows open when the console started, each with its monitor (see claimFound). */
+export function createWindowRegistry(found: readonly WindowEntry[] = []): WindowRegistry {
+  const [state, setState] = createStore<{ entries: WindowEntry[] }>({ entries: [...found] });
+  const unclaimed = new Map(found.map((e) => [e.monitor, e.label]));
   return {
     get windows() {
       return state.entries.map((e) => e.label);
@@ -48,8 +57,14 @@ export function createWindowRegistry(): WindowRegistry {
       }
       return undefined;
     },
+    claimFound(monitor) {
+      const label = unclaimed.get(monitor);
+      unclaimed.delete(monitor);
+      return label !== undefined && state.entries.some((e) => e.label === label) ? label : undefined;
+    },
     async stopAll() {
       const labels = state.entries.map((e) => e.label);
+      unclaimed.clear();
       setState('entries', []);
       for (const label of labels) {
         const win = await Window.getByLabel(label);

@@ -5,14 +5,25 @@
 namespace vexal::shell {
 
 void MonitorHomes::add(const QString& label, const QString& monitor) {
-    homes_[label] = Home{monitor, false, next_++};
+    homes_[label] = Home{monitor, std::nullopt, false, next_++};
+}
+
+void MonitorHomes::addAway(const QString& label, QPoint position) {
+    homes_[label] = Home{QString(), position, true, next_++};
 }
 
 void MonitorHomes::remove(const QString& label) { homes_.erase(label); }
 
-std::vector<MonitorHomes::Step> MonitorHomes::reconcile(const QStringList& present) {
+std::vector<MonitorHomes::Step> MonitorHomes::reconcile(const QStringList& present,
+                                                        const Locate& locate) {
     std::vector<std::pair<quint64, Step>> steps;
     for (auto& [label, home] : homes_) {
+        if (home.place) {
+            const std::optional<QString> found = locate ? locate(*home.place) : std::nullopt;
+            if (!found || !present.contains(*found)) continue;
+            home.monitor = *found;
+            home.place.reset();
+        }
         const bool there = present.contains(home.monitor);
         if (!there && !home.parked) {
             home.parked = true;

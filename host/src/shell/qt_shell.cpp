@@ -170,10 +170,17 @@ std::variant<ShellWindow*, QString> QtShell::openWindow(const WindowOptions& spe
 
     const Placement place = placeWindow(all, primaryScreen(), spec.physicalPosition,
                                         spec.physicalSize, spec.defaultLogicalSize);
-    // A window a page placed on a monitor belongs to that monitor.
-    if (spec.physicalPosition) homes_.add(spec.label, all[place.screen].name);
-    w->showPlaced(QGuiApplication::screens().value(qsizetype(place.screen)), place.logical,
-                  spec.fullscreen, spec.maximized, spec.visible, spec.focus);
+    if (spec.physicalPosition && !screenAt(all, *spec.physicalPosition)) {
+        // Asked where no monitor is now (its monitor went while the page decided): parked until
+        // a monitor is at that place, never shown on another.
+        homes_.addAway(spec.label, *spec.physicalPosition);
+        w->parkUnshown(spec.fullscreen, spec.maximized);
+    } else {
+        // A window a page placed on a monitor belongs to that monitor.
+        if (spec.physicalPosition) homes_.add(spec.label, all[place.screen].name);
+        w->showPlaced(QGuiApplication::screens().value(qsizetype(place.screen)), place.logical,
+                      spec.fullscreen, spec.maximized, spec.visible, spec.focus);
+    }
 
     // Announced on a later turn, once the window is on screen and the caller has its answer.
     const QString label = spec.label;

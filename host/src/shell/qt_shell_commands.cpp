@@ -106,6 +106,8 @@ const std::vector<QtShell::Command>& QtShell::commands() {
 
             // ---- window: questions about a window ----
             {window, u"current_monitor"_s, query([](QtShell& s, ShellWindow& w) -> QJsonValue {
+                 // A parked window is on no monitor (its own is away).
+                 if (w.isParked()) return QJsonValue::Null;
                  return monitorRecord(s.screenOf(&w));
              })},
             {window, u"scale_factor"_s,

@@ -1,5 +1,6 @@
 // Monitors that go and come back: a window opened on a monitor is parked while the monitor is
 // missing and put back on it when it returns; pages hear of every change of the monitor set.
+#include "shell/placement.h"
 #include "shell/qt_shell.h"
 #include "shell/qt_window.h"
 
@@ -53,7 +54,12 @@ QScreen* QtShell::screenNamed(const QString& name) const {
 void QtShell::onScreensChanged() {
     QStringList present;
     for (QScreen* screen : QGuiApplication::screens()) present << screen->name();
-    for (const MonitorHomes::Step& step : homes_.reconcile(present)) {
+    const std::vector<ScreenInfo> all = screens();
+    const auto locate = [&all](QPoint physical) -> std::optional<QString> {
+        const auto i = screenAt(all, physical);
+        return i ? std::optional<QString>(all[*i].name) : std::nullopt;
+    };
+    for (const MonitorHomes::Step& step : homes_.reconcile(present, locate)) {
         ShellWindow* w = window(step.label);
         if (!w) continue;
         if (step.kind == MonitorHomes::Step::Park)

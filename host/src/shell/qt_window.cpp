@@ -220,6 +220,17 @@ void ShellWindow::park() {
     hide();
 }
 
+void ShellWindow::parkUnshown(bool fullscreen, bool maximized) {
+    parked_ = true;
+    // No native window yet: unparkOn makes it on its monitor, as for a window opened there (one
+    // made now, on another monitor, would leave the page with that monitor's position).
+    // unparkOn shows the window in the state it keeps.
+    if (fullscreen)
+        setWindowState(Qt::WindowFullScreen);
+    else if (maximized)
+        setWindowState(Qt::WindowMaximized);
+}
+
 void ShellWindow::setVisible(bool visible) {
     if (visible && parked_) return;
     QWebEngineView::setVisible(visible);

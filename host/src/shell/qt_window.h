@@ -58,6 +58,9 @@ public:
     // nothing shows it until it is brought back on a monitor.
     void park();
     bool isParked() const { return parked_; }
+    // A new window that starts parked: never shown until it is brought back on a monitor, then
+    // full screen or maximized as asked.
+    void parkUnshown(bool fullscreen, bool maximized);
     // Brings a parked window back on `screen`, filling it when the window was full screen.
     void unparkOn(QScreen* screen);
     // A full-screen window that no longer covers `screen` exactly (the monitor changed size)

@@ -21,6 +21,7 @@ export interface PanelRegistry {
   append(label: string, monitor: string): void;
   delete(label: string): void;
   windowOn(monitor: string): string | undefined;
+  claimFound(monitor: string): string | undefined;
 }
 
 /** A display window as the panel sees it. */
@@ -118,8 +119,11 @@ export function createPanelState(deps: PanelDeps): PanelState {
     });
   };
 
-  if (deps.adopt) {
-    const label = deps.registry.windowOn(deps.monitor().name);
+  // A panel takes over the window open on its monitor when the monitor came back, or when the
+  // window was found open as the console started.
+  {
+    const name = deps.monitor().name;
+    const label = deps.adopt ? deps.registry.windowOn(name) : deps.registry.claimFound(name);
     if (label !== undefined) {
       const w = openedWindow(label);
       setCurrent(w);

@@ -98,6 +98,21 @@ export class FakeHost {
         return structuredClone(this.monitors);
       case 'plugin:window|get_all_windows':
         return [...this.windows.keys()];
+      case 'plugin:window|current_monitor': {
+        // The monitor holding the window's asked position; null when it is on none.
+        const o = this.windows.get(a.label);
+        if (!o) throw `no window with label \`${a.label}\``;
+        const x = Number(o.x ?? 0);
+        const y = Number(o.y ?? 0);
+        const m = this.monitors.find(
+          (m) =>
+            x >= m.position.x &&
+            x < m.position.x + m.size.width &&
+            y >= m.position.y &&
+            y < m.position.y + m.size.height,
+        );
+        return m ? structuredClone(m) : null;
+      }
       case 'plugin:window|close':
         setTimeout(() => this.destroy(a.label), 0);
         return null;

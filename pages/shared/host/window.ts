@@ -52,6 +52,10 @@ export class Window {
   setFullscreen(value: boolean): Promise<void> {
     return invoke('plugin:window|set_fullscreen', { label: this.label, value }) as Promise<void>;
   }
+  /** The monitor the window is on, or null when it is on none (its monitor is away). */
+  currentMonitor(): Promise<Monitor | null> {
+    return invoke<Monitor | null>('plugin:window|current_monitor', { label: this.label });
+  }
 
   /** Looks the label up among the open windows; null when no such window is open. */
   static async getByLabel(label: string): Promise<Window | null> {

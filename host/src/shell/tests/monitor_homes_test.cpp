@@ -57,7 +57,8 @@ TEST(MonitorHomes, AClosedWindowIsForgotten) {
 
 // Monitors go and come in bursts, windows open and close in between, and the window system
 // reports a burst with any number of change signals. Whatever the order, after each
-// reconciliation a window shows exactly when its home monitor is present, and every step
+// reconciliation a window shows exactly when its home monitor is present (a window asked where
+// a monitor had just gone: once a monitor is at its place, and only that one), and every step
 // changes what the window shows (no park of a parked window, no restore onto a missing one).
 // A failing seed replays with VEXAL_HOMES_SEED=<seed>.
 TEST(MonitorHomes, SeededBurstsKeepEveryWindowOnItsOwnMonitor) {
@@ -72,12 +73,22 @@ TEST(MonitorHomes, SeededBurstsKeepEveryWindowOnItsOwnMonitor) {
         const auto roll = [&](int n) { return int(rng() % std::uint32_t(n)); };
         MonitorHomes homes;
         QStringList present = {"DUMMY0", "RIGHT"};
-        std::map<QString, QString> homeOf;  // the model: open windows and their monitors
-        std::map<QString, bool> shown;      // what the applied steps leave on screen
+        std::map<QString, QString> homeOf;   // the model: open windows and their monitors
+        std::map<QString, QString> waiting;  // windows asked at an absent monitor's place
+        std::map<QString, bool> shown;       // what the applied steps leave on screen
         int next = 0;
         std::string trace;
+        // Each monitor has its place on the desktop, side by side in `names` order.
+        const auto placeOf = [&](const QString& name) {
+            return QPoint(1920 * int(names.indexOf(name)) + 10, 10);
+        };
+        const MonitorHomes::Locate locate = [&](QPoint p) -> std::optional<QString> {
+            const QString name = names.value(p.x() / 1920);
+            if (name.isEmpty() || !present.contains(name)) return std::nullopt;
+            return name;
+        };
         for (int step = 0; step < 60; ++step) {
-            switch (roll(5)) {
+            switch (roll(6)) {
             case 0:  // a page opens a window on a present monitor
                 if (!present.isEmpty()) {
                     const QString label = QStringLiteral("w%1").arg(next++);
@@ -95,9 +106,24 @@ TEST(MonitorHomes, SeededBurstsKeepEveryWindowOnItsOwnMonitor) {
                     homes.remove(it->first);
                     trace += " close:" + it->first.toStdString();
                     shown.erase(it->first);
+                    waiting.erase(it->first);
                     homeOf.erase(it);
                 }
                 break;
+            case 2: {  // a page asks for a window where a monitor has just gone
+                QStringList absent;
+                for (const QString& n : names)
+                    if (!present.contains(n)) absent << n;
+                if (absent.isEmpty()) break;
+                const QString label = QStringLiteral("w%1").arg(next++);
+                const QString place = absent[roll(int(absent.size()))];
+                homes.addAway(label, placeOf(place));
+                homeOf[label] = place;  // the monitor that will be there is its home
+                waiting[label] = place;
+                shown[label] = false;
+                trace += " open-away:" + label.toStdString() + "@" + place.toStdString();
+                break;
+            }
             default: {  // a burst of monitor changes, then one reconciliation
                 const int changes = 1 + roll(3);
                 for (int i = 0; i < changes; ++i) {
@@ -108,7 +134,7 @@ TEST(MonitorHomes, SeededBurstsKeepEveryWindowOnItsOwnMonitor) {
                         present.insert(roll(int(present.size()) + 1), name);
                     trace += " toggle:" + name.toStdString();
                 }
-                for (const Step& s : homes.reconcile(present)) {
+                for (const Step& s : homes.reconcile(present, locate)) {
                     trace += std::string(s.kind == Step::Park ? " park:" : " restore:") +
                              s.label.toStdString();
                     ASSERT_TRUE(homeOf.count(s.label)) << "seed " << seed << trace;
@@ -127,6 +153,10 @@ TEST(MonitorHomes, SeededBurstsKeepEveryWindowOnItsOwnMonitor) {
                         << "seed " << seed << " " << label.toStdString() << trace;
                     ASSERT_EQ(homes.isParked(label), !present.contains(home))
                         << "seed " << seed << trace;
+                    // A window that waited takes the monitor at its place as home, no other.
+                    if (present.contains(home)) waiting.erase(label);
+                    ASSERT_EQ(homes.homeOf(label), waiting.count(label) ? QString() : home)
+                        << "seed " << seed << " " << label.toStdString() << trace;
                 }
             }
             }
