@@ -6,7 +6,7 @@ import { resumeSession } from './resumeSession';
 import { DISPLAYS_KEY, parseDisplayRecord, type RecordedDisplay } from './screenManager/displayRecord';
 import { createDisplayRestore, type DisplayRestore } from './screenManager/displayRestore';
 import { createSessionStore, type SessionStore } from './session';
-import { createWindowRegistry, type WindowEntry, type WindowRegistry } from './windowRegistry';
+import { createWindowRegistry, type OpenDisplays, type WindowRegistry } from './windowRegistry';
 
 /** What the last run left in the store: the display record (null when unusable) and the token. */
 export interface LastRun {
@@ -50,7 +50,7 @@ export interface ConsoleState {
  * 403 signs the operator out. `found`: the display windows already open (the page started
  * again while they ran), listed from the start.
  */
-export function createConsoleState(store: Store, last: LastRun, found: readonly WindowEntry[] = []): ConsoleState {
+export function createConsoleState(store: Store, last: LastRun, found?: OpenDisplays): ConsoleState {
   const registry = createWindowRegistry(found);
   // A sign-out forgets the record first (the keeper and the restore are made just below;
   // no sign-out can start before they are).

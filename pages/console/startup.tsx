@@ -24,7 +24,7 @@ export interface Console {
  */
 export async function startConsole(root: HTMLElement): Promise<Console> {
   const store = await Store.load(SETTINGS_FILE, { autoSave: true });
-  const found = await findOpenDisplays().catch(() => []);
+  const found = await findOpenDisplays().catch(() => undefined);
   const state = createConsoleState(store, await readLastRun(store), found);
   const { session, registry, restore } = state;
   const queryClient = createConsoleQueryClient();

@@ -149,3 +149,36 @@ describe('stopAll', () => {
     expect(closeRequests()).toEqual(['s1', 's2']);
   });
 });
+
+describe('windows found parked as the console page started', () => {
+  const RIGHT = { name: 'RIGHT', scaleFactor: 1, position: { x: 1920, y: 0 }, size: { width: 1920, height: 1080 } };
+  // A display on the right TV, parked while that TV is away (no monitor holds its place).
+  const parked = () => {
+    host.windows.set('s_right', { url: '/keno/variant_one.html', x: 1920, y: 0 });
+    return createWindowRegistry({ placed: [], away: ['s_right'] });
+  };
+
+  it('is listed on its monitor once the host has put it back there, and only once', async () => {
+    const r = parked();
+    expect(await r.takeBack('RIGHT')).toBeUndefined(); // still away
+    expect(await r.takeBack('DUMMY0')).toBeUndefined(); // another monitor
+    host.monitors.push(RIGHT);
+    expect(await r.takeBack('DUMMY0')).toBeUndefined();
+    expect(await r.takeBack('RIGHT')).toBe('s_right');
+    expect(r.entries).toEqual([{ label: 's_right', monitor: 'RIGHT' }]);
+    expect(await r.takeBack('RIGHT')).toBeUndefined();
+  });
+
+  it('is forgotten once closed, and closed by stopAll while still away', async () => {
+    const r = parked();
+    await r.stopAll();
+    expect(closeRequests()).toEqual(['s_right']);
+    host.monitors.push(RIGHT);
+    expect(await r.takeBack('RIGHT')).toBeUndefined();
+
+    const again = parked();
+    host.windows.delete('s_right');
+    expect(await again.takeBack('RIGHT')).toBeUndefined();
+    expect(again.entries).toEqual([]);
+  });
+});

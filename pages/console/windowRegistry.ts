@@ -8,6 +8,12 @@ export interface WindowEntry {
   monitor: string;
 }
 
+/** Display windows open when the console page started: on a monitor, or parked (see takeBack). */
+export interface OpenDisplays {
+  placed: readonly WindowEntry[];
+  away: readonly string[];
+}
+
 /**
  * The display windows the console has opened, in the order they were added. The entries are
  * plain data, so that the list can be written to and read back from the settings store.
@@ -23,21 +29,30 @@ export interface WindowRegistry {
   delete(label: string): void;
   /** The last listed label opened on the monitor named `monitor`, if any. */
   windowOn(monitor: string): string | undefined;
+  /**
+   * A display window found parked as the console page started (its monitor was away), now back
+   * on the monitor named `monitor`: listed there and returned, once. Asks the host where each is.
+   */
+  takeBack(monitor: string): Promise<string | undefined>;
   /** Empties the list at once, then closes each listed window that is still open. */
   stopAll(): Promise<void>;
-  /**
-   * The display window found open on the monitor named `monitor` when the console started, if
-   * one is there and not claimed yet: the console page started again while its displays ran on
-   * (its renderer ended and the page was reloaded), so the new page's panel takes it back
-   * instead of opening a second display on that monitor. Each is handed out once.
-   */
-  claimFound(monitor: string): string | undefined;
 }
 
-/** Display windows open when the console started, each with its monitor (see claimFound). */
-export function createWindowRegistry(found: readonly WindowEntry[] = []): WindowRegistry {
-  const [state, setState] = createStore<{ entries: WindowEntry[] }>({ entries: [...found] });
-  const unclaimed = new Map(found.map((e) => [e.monitor, e.label]));
+/**
+ * `found`: display windows open when the console page started (it started again while its
+ * displays ran on, its renderer having ended). Those on a monitor are listed from the start, so
+ * the panels of their monitors take them back instead of opening a second display there; those
+ * parked are taken back when their monitor returns (takeBack), and closed by stopAll.
+ */
+export function createWindowRegistry(found: OpenDisplays = { placed: [], away: [] }): WindowRegistry {
+  const [state, setState] = createStore<{ entries: WindowEntry[] }>({ entries: [...found.placed] });
+  const away = new Set(found.away);
+  const windowOn = (monitor: string) => {
+    for (let i = state.entries.length - 1; i >= 0; i--) {
+      if (state.entries[i].monitor === monitor) return state.entries[i].label;
+    }
+    return undefined;
+  };
   return {
     get windows() {
       return state.entries.map((e) => e.label);
@@ -51,21 +66,25 @@ export function createWindowRegistry(found: readonly WindowEntry[] = []): Window
     delete(label) {
       setState('entries', (list) => list.filter((e) => e.label !== label));
     },
-    windowOn(monitor) {
-      for (let i = state.entries.length - 1; i >= 0; i--) {
-        if (state.entries[i].monitor === monitor) return state.entries[i].label;
+    windowOn,
+    async takeBack(monitor) {
+      for (const label of [...away]) {
+        const win = await Window.getByLabel(label).catch(() => null);
+        if (!win) {
+          away.delete(label); // closed meanwhile
+          continue;
+        }
+        const on = await win.currentMonitor().catch(() => null);
+        if (on?.name !== monitor || !away.delete(label)) continue;
+        setState('entries', (list) => [...list, { label, monitor }]);
+        return label;
       }
       return undefined;
     },
-    claimFound(monitor) {
-      const label = unclaimed.get(monitor);
-      unclaimed.delete(monitor);
-      return label !== undefined && state.entries.some((e) => e.label === label) ? label : undefined;
-    },
     async stopAll() {
-      const labels = state.entries.map((e) => e.label);
-      unclaimed.clear();
+      const labels = [...state.entries.map((e) => e.label), ...away];
       setState('entries', []);
+      away.clear();
       for (const label of labels) {
         const win = await Window.getByLabel(label);
         if (!win) continue; // already gone

@@ -3,9 +3,10 @@
 // host, with a model of the game server (up or down, tokens accepted or expired, slow
 // answers) and an operator and a desktop that do things at random times: cancel, sign out,
 // sign in, start and stop displays, windows closed, a display refused with 401, monitors
-// switched off and on. The screen manager is modelled as the page runs it: shown while
-// signed in, one panel per listed monitor, each registered with the restore, armed once
-// there are panels. Invariants are checked after every step.
+// switched off and on, the console page starting over while its displays run (its renderer
+// ended). The screen manager is modelled as the page runs it: shown while signed in, one panel
+// per listed monitor, each registered with the restore, armed once there are panels.
+// Invariants are checked after every step, among them: never two displays on one monitor.
 import { createRoot, createEffect, on } from 'solid-js';
 import { vi } from 'vitest';
 import { Store, type Monitor } from '@shared/host';
@@ -18,6 +19,7 @@ import { createConsoleState, readLastRun } from '../consoleState';
 import { DISPLAYS_KEY, recordOf, type RecordedDisplay } from '../screenManager/displayRecord';
 import { RESTORE_SECONDS } from '../screenManager/displayRestore';
 import { createPanelState, type PanelState } from '../screenManager/panelState';
+import { findOpenDisplays } from '../screenManager/openDisplays';
 
 const UNIVERSE = ['DUMMY0', 'RIGHT', 'THIRD'];
 const RUN_MS = 90_000;
@@ -86,19 +88,24 @@ export async function runSeed(seed: number): Promise<SeedResult> {
   };
 
   const store = await Store.load('settings.bin');
-  const last = await readLastRun(store);
-  const state = createConsoleState(store, last);
-  const { session, registry, restore } = state;
+  // The console page: made at start and again when the page starts over while the app runs (its
+  // renderer ended), finding the display windows still open.
+  let last = await readLastRun(store);
+  let state = createConsoleState(store, last);
+  let { session, registry, restore } = state;
 
   // Sign-outs under way (by the title bar, a 401 to the console, or a display's event).
   let signingOut = 0;
-  const logout = session.logout.bind(session);
-  session.logout = () => {
-    signingOut++;
-    const p = logout();
-    p.finally(() => signingOut--).catch(() => undefined);
-    return p;
+  const countSignOuts = () => {
+    const logout = session.logout.bind(session);
+    session.logout = () => {
+      signingOut++;
+      const p = logout();
+      p.finally(() => signingOut--).catch(() => undefined);
+      return p;
+    };
   };
+  countSignOuts();
 
   // What the invariants follow.
   let countingSince: number | null = null;
@@ -108,37 +115,39 @@ export async function runSeed(seed: number): Promise<SeedResult> {
   let signedInByHand = false;
   let dirty = false; // the record has had reason to be rewritten since the last sign-in
   const startedBy = new Set<string>();
-  const disposeWatch = createRoot((dispose) => {
-    createEffect(
-      on(restore.phase, (p, prev) => {
-        log(`phase ${prev ?? '-'} → ${p}`);
-        if (prev === 'counting' && countingSince !== null && (p === 'idle' || p === 'done'))
-          fired = { at: now(), counted: now() - countingSince };
-        countingSince = p === 'counting' ? now() : null;
-        if (prev === 'resuming' && p === 'pending' && !signedInByHand) {
-          if (lastMe?.status !== 200)
-            violate(`resumed without the server accepting the token (${JSON.stringify(lastMe)})`);
-        }
-      }),
-    );
-    createEffect(
-      on(
-        () => session.isAuthenticated,
-        (signedIn) => {
-          log(`signed ${signedIn ? 'in' : 'out'}`);
-          dirty = false;
-        },
-      ),
-    );
-    createEffect(
-      on(
-        () => registry.entries,
-        () => (dirty = true),
-        { defer: true },
-      ),
-    );
-    return dispose;
-  });
+  const watch = () =>
+    createRoot((dispose) => {
+      createEffect(
+        on(restore.phase, (p, prev) => {
+          log(`phase ${prev ?? '-'} → ${p}`);
+          if (prev === 'counting' && countingSince !== null && (p === 'idle' || p === 'done'))
+            fired = { at: now(), counted: now() - countingSince };
+          countingSince = p === 'counting' ? now() : null;
+          if (prev === 'resuming' && p === 'pending' && !signedInByHand) {
+            if (lastMe?.status !== 200)
+              violate(`resumed without the server accepting the token (${JSON.stringify(lastMe)})`);
+          }
+        }),
+      );
+      createEffect(
+        on(
+          () => session.isAuthenticated,
+          (signedIn) => {
+            log(`signed ${signedIn ? 'in' : 'out'}`);
+            dirty = false;
+          },
+        ),
+      );
+      createEffect(
+        on(
+          () => registry.entries,
+          () => (dirty = true),
+          { defer: true },
+        ),
+      );
+      return dispose;
+    });
+  let disposeWatch = watch();
 
   // The screen manager: shown while signed in, one panel per listed monitor.
   const panels = new Map<string, Panel>();
@@ -188,7 +197,19 @@ export async function runSeed(seed: number): Promise<SeedResult> {
   };
 
   const storedRecord = (): RecordedDisplay[] => (file.get(DISPLAYS_KEY) as RecordedDisplay[] | undefined) ?? [];
+  // Display windows on each monitor (by the place they were opened at).
+  const displaysOn = () => {
+    const count = new Map<string, string[]>();
+    for (const [label, o] of host.windows) {
+      if (!label.startsWith('screen_')) continue;
+      const name = UNIVERSE[Math.floor(Number(o.x ?? 0) / 1920)];
+      count.set(name, [...(count.get(name) ?? []), label]);
+    }
+    return count;
+  };
   const check = () => {
+    for (const [name, labels] of displaysOn())
+      if (labels.length > 1) violate(`${labels.length} displays on ${name}: ${labels.join(', ')}`);
     const signedIn = session.isAuthenticated;
     if (!signedIn && signingOut === 0 && file.has('access_token') === false && file.has(DISPLAYS_KEY)) {
       // Only a stored record from the last run, never touched, may sit beside no token.
@@ -197,20 +218,58 @@ export async function runSeed(seed: number): Promise<SeedResult> {
     }
     const phase = restore.phase();
     if (signedIn && signingOut === 0 && dirty && (phase === 'idle' || phase === 'done')) {
+      // A display parked on a monitor that is away when the console page started again is not
+      // found (it has no monitor then), so it is not listed; its entry in the record stays.
+      const parked = (d: RecordedDisplay) =>
+        parkedAtRestart.has(d.monitor) && !host.monitors.some((m) => m.name === d.monitor);
       const want = recordOf(registry.entries);
-      if (JSON.stringify(storedRecord()) !== JSON.stringify(want))
+      if (JSON.stringify(storedRecord().filter((d) => !parked(d))) !== JSON.stringify(want.filter((d) => !parked(d))))
         violate(`stored record ${JSON.stringify(storedRecord())}, running ${JSON.stringify(want)}`);
     }
     const tokenNow = file.get('access_token');
     if (phase === 'resuming' && tokenNow === undefined && signingOut === 0)
       violate('waiting for the server to accept a token that is no longer stored');
-    if (phase === 'resuming' && up && now() - upSince > 10_000 && typeof tokenNow === 'string') {
-      violate(`still waiting for the server, up for ${now() - upSince} ms`);
+    const waited = now() - Math.max(upSince, pageSince);
+    if (phase === 'resuming' && up && waited > 10_000 && typeof tokenNow === 'string') {
+      violate(`still waiting for the server, up for ${waited} ms`);
     }
   };
 
   // Starts the check of the stored token, as the console does at start.
-  const resumed = state.resume(() => authService.loadUser());
+  let resumed = state.resume(() => authService.loadUser());
+  let pageSince = now(); // when the console page started
+  let parkedAtRestart = new Set<string>(); // monitors away with a display open when it started
+
+  // The page starts over: the old page's panels, watchers and state go; a new one is made over
+  // the same settings file and desktop, as the console's start makes it.
+  const restartConsole = async () => {
+    for (const p of panels.values()) p.dispose();
+    panels.clear();
+    disposeWatch();
+    // Nothing of the old page runs on: its timers and answers die with its renderer.
+    restore.drop();
+    state.dispose();
+    const found = await findOpenDisplays();
+    parkedAtRestart = new Set(
+      [...displaysOn()]
+        .filter(([name, labels]) => labels.length && !host.monitors.some((m) => m.name === name))
+        .map(([name]) => name),
+    );
+    last = await readLastRun(store);
+    state = createConsoleState(store, last, found);
+    ({ session, registry, restore } = state);
+    countSignOuts();
+    ended = false;
+    startedBy.clear();
+    fired = null;
+    countingSince = null;
+    signedInByHand = false;
+    dirty = false;
+    disposeWatch = watch();
+    pageSince = now();
+    log(`console page started again; found ${JSON.stringify(found)}`);
+    resumed = state.resume(() => authService.loadUser());
+  };
 
   type Act = [weight: number, name: string, act: () => void | Promise<void>];
   let tokenSerial = 0;
@@ -326,6 +385,14 @@ export async function runSeed(seed: number): Promise<SeedResult> {
           ? host.monitors.filter((m) => m.name !== name)
           : UNIVERSE.filter((n) => n === name || host.monitors.some((m) => m.name === n)).map(monitorOf);
         log(`monitor ${name} ${on ? 'off' : 'on'}`);
+      },
+    ],
+    [
+      1,
+      'console-restart',
+      async () => {
+        log('the console page ends (renderer gone) and starts again');
+        await restartConsole();
       },
     ],
     [

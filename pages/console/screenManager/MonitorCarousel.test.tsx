@@ -404,7 +404,7 @@ describe('MonitorCarousel monitors that come back', { timeout: UI_TIMEOUT }, () 
         ['A', 'B', 'C'],
       ],
     ],
-  ])('a monitor %s starts idle, whatever is listed on it', async (_case, lists) => {
+  ])('a monitor %s takes the display window still listed on it', async (_case, lists) => {
     const label = 'screen_3_VUZA4ZUV_01J00000000000000000000000';
     host.windows.set(label, { url: '/keno/variant_one.html' });
     ctx.registry.append(label, 'C');
@@ -412,7 +412,7 @@ describe('MonitorCarousel monitors that come back', { timeout: UI_TIMEOUT }, () 
     await renderCarousel();
     for (const next of lists.slice(1)) await monitorsBecome(...next);
 
-    expect(view('C')).toEqual(idle(3));
+    expect(view('C')).toEqual(projecting(3));
     expect(ctx.registry.windows).toEqual([label]);
     expect(screenWindows()).toEqual([label]);
   });

@@ -1,4 +1,4 @@
-import { For, createEffect, createMemo, createSignal, onCleanup, untrack } from 'solid-js';
+import { For, createEffect, createMemo, createSignal, onCleanup } from 'solid-js';
 import { useDisplayRestore } from './displayRestore';
 import { useMonitors } from './monitorsQuery';
 import { nextNumber, previousNumber } from './paging';
@@ -15,12 +15,7 @@ export function MonitorCarousel() {
   const monitors = useMonitors();
   const [current, setCurrent] = createSignal(1);
   const count = () => monitors().length;
-  // The current list's names, and the names of every earlier list since the carousel was
-  // made. A panel made for a name listed earlier is one whose monitor has come back.
-  const lists = createMemo<{ names: string[]; earlier: ReadonlySet<string> }>(
-    (prev) => ({ names: monitors().map((m) => m.name), earlier: new Set([...prev.earlier, ...prev.names]) }),
-    { names: [], earlier: new Set() },
-  );
+  const names = createMemo(() => monitors().map((m) => m.name));
 
   // Displays recorded before a restart start counting down once there are panels to start them.
   const restore = useDisplayRestore();
@@ -40,18 +35,10 @@ export function MonitorCarousel() {
         <div class="flex h-full min-w-0 flex-1 flex-col items-center justify-center">
           <p class="text-2xl font-bold text-[#2563EB]">{`${current()}/${count()}`}</p>
           <div class="min-h-0 w-full flex-1">
-            <For each={lists().names}>
-              {(name, index) => {
-                const returned = untrack(() => lists().earlier.has(name));
-                return (
-                  <ScreenPanel
-                    monitor={monitors()[index()]}
-                    number={index() + 1}
-                    visible={index() + 1 === current()}
-                    adopt={returned}
-                  />
-                );
-              }}
+            <For each={names()}>
+              {(_name, index) => (
+                <ScreenPanel monitor={monitors()[index()]} number={index() + 1} visible={index() + 1 === current()} />
+              )}
             </For>
           </div>
         </div>

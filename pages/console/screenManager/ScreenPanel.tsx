@@ -15,11 +15,6 @@ export interface ScreenPanelProps {
   /** The monitor's place in the host's list, from 1. */
   number: number;
   visible: boolean;
-  /**
-   * The monitor has come back while the screen manager is shown: the panel starts on the
-   * window listed as opened on it, if any. Read once, when the panel is made.
-   */
-  adopt?: boolean;
 }
 
 const BUTTON = 'flex flex-1 items-center justify-center bg-[#FDE047] p-1 text-[#713F12]';
@@ -41,8 +36,6 @@ export function ScreenPanel(props: ScreenPanelProps) {
     number: () => props.number,
     registry,
     logout: () => session.logout(),
-    // eslint-disable-next-line solid/reactivity -- read once, when the panel is made
-    adopt: props.adopt,
   });
   // After a restart, the display recorded on this panel's monitor starts here again. A
   // panel keeps its monitor for its whole life (the carousel keys panels by name).

@@ -16,9 +16,9 @@ beforeEach(() => {
   logout = vi.fn(async () => undefined);
 });
 
-function makePanel(adopt?: boolean) {
+function makePanel() {
   const mon = monitor('RIGHT', 1920, 1280, 1024);
-  return createPanelState({ monitor: () => mon, number: () => 2, registry, logout, adopt });
+  return createPanelState({ monitor: () => mon, number: () => 2, registry, logout });
 }
 
 const screenWindows = () => [...host.windows.keys()].filter((l) => l.startsWith('screen_'));
@@ -267,10 +267,9 @@ describe('panel adopting the window listed on its monitor', () => {
   });
 
   it.each([
-    ['the listed window and its game', true, EARLIER, [], { current: EARLIER, chosen: 'VUZA4ZUV' }],
+    ['the listed window and its game', EARLIER, [], { current: EARLIER, chosen: 'VUZA4ZUV' }],
     [
       'the last window listed on its monitor, not another monitor’s',
-      true,
       EARLIER,
       [
         ['screen_3_VUZA4ZUV_01H00000000000000000000000', 'RIGHT'],
@@ -280,17 +279,15 @@ describe('panel adopting the window listed on its monitor', () => {
     ],
     [
       'a window whose game is not in the catalogue, with no game',
-      true,
       'screen_3_OTHER_01J00000000000000000000000',
       [],
       { current: 'screen_3_OTHER_01J00000000000000000000000', chosen: '' },
     ],
-    ['nothing when asked not to (a panel made at sign-in)', false, EARLIER, [], { current: null, chosen: '' }],
-  ] as Array<[string, boolean, string, Array<[string, string]>, { current: string | null; chosen: string }]>)(
+  ] as Array<[string, string, Array<[string, string]>, { current: string | null; chosen: string }]>)(
     'takes %s',
-    async (_case, adopt, label, others, expected) => {
+    async (_case, label, others, expected) => {
       listed(label, others);
-      const panel = makePanel(adopt);
+      const panel = makePanel();
       expect(state(panel)).toEqual(expected);
       expect(panel.projecting()).toBe(expected.current !== null);
       await settle();
@@ -303,9 +300,41 @@ describe('panel adopting the window listed on its monitor', () => {
   it('stays idle when only another monitor has a window listed', async () => {
     host.windows.set('screen_1_VUZA4ZUV_01K00000000000000000000000', {});
     registry.append('screen_1_VUZA4ZUV_01K00000000000000000000000', 'LEFT');
-    const panel = makePanel(true);
+    const panel = makePanel();
     await settle();
     expect(panel.projecting()).toBe(false);
+  });
+
+  // A window found parked as the console page started, handed back by the registry once the
+  // host has put it on this panel's monitor again: before the operator did anything, or after
+  // the operator started a display there.
+  it.each([
+    ['before any start: the panel takes it', false, { current: EARLIER, chosen: 'VUZA4ZUV' }, []],
+    ['after a start: it is closed, the started one stays', true, null, [EARLIER]],
+  ])('a window taken back %s', async (_case, started, expected, closed) => {
+    host.windows.set(EARLIER, { url: '/keno/variant_one.html' });
+    let handBack!: (label: string) => void;
+    registry.takeBack = (name: string) =>
+      new Promise<string | undefined>((resolve) => {
+        expect(name).toBe('RIGHT');
+        handBack = (label) => {
+          registry.append(label, name);
+          resolve(label);
+        };
+      });
+    const panel = makePanel();
+    expect(panel.projecting()).toBe(false);
+    if (started) {
+      panel.choose('VUZA4ZUV');
+      panel.start();
+      await settle();
+    }
+    const mine = panel.current()?.label;
+    handBack(EARLIER);
+    await settle();
+    expect(state(panel)).toEqual(expected ?? { current: mine, chosen: 'VUZA4ZUV' });
+    expect(closeRequests()).toEqual(closed);
+    expect(registry.windows).toEqual(started ? [mine] : [EARLIER]);
   });
 
   // When the window closes relative to the adopting panel: right after the panel is made
@@ -318,7 +347,7 @@ describe('panel adopting the window listed on its monitor', () => {
     ['later, already unlisted', 'later', true],
   ])('returns to idle and unlists the window when it closes %s', async (_case, when, unlistedFirst) => {
     listed();
-    const panel = makePanel(true);
+    const panel = makePanel();
     if (when === 'later') await settle();
     expect(panel.projecting()).toBe(true);
     if (unlistedFirst) registry.delete(EARLIER);
@@ -330,7 +359,7 @@ describe('panel adopting the window listed on its monitor', () => {
 
   it('stop closes the adopted window and returns to idle at once', async () => {
     listed();
-    const panel = makePanel(true);
+    const panel = makePanel();
     await settle();
     panel.stop();
     expect(state(panel)).toEqual({ current: null, chosen: '' });
@@ -342,7 +371,7 @@ describe('panel adopting the window listed on its monitor', () => {
 
   it('reload replaces the adopted window with one of its own on its monitor', async () => {
     listed();
-    const panel = makePanel(true);
+    const panel = makePanel();
     await settle();
     await panel.reload();
     await settle();
@@ -357,7 +386,7 @@ describe('panel adopting the window listed on its monitor', () => {
 
   it('reload does nothing on an adopted window without a game, while stop still works', async () => {
     listed('screen_3_OTHER_01J00000000000000000000000');
-    const panel = makePanel(true);
+    const panel = makePanel();
     await settle();
     await panel.reload();
     expect(closeRequests()).toEqual([]);

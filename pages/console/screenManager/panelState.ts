@@ -21,7 +21,7 @@ export interface PanelRegistry {
   append(label: string, monitor: string): void;
   delete(label: string): void;
   windowOn(monitor: string): string | undefined;
-  claimFound(monitor: string): string | undefined;
+  takeBack(monitor: string): Promise<string | undefined>;
 }
 
 /** A display window as the panel sees it. */
@@ -36,11 +36,6 @@ export interface PanelDeps {
   number: Accessor<number>;
   registry: PanelRegistry;
   logout: () => Promise<void> | void;
-  /**
-   * The panel's monitor has come back: the panel takes the window listed as opened on that
-   * monitor, if any, as its current window. Read once, when the panel is made.
-   */
-  adopt?: boolean;
 }
 
 export interface PanelState {
@@ -119,12 +114,13 @@ export function createPanelState(deps: PanelDeps): PanelState {
     });
   };
 
-  // A panel takes over the window open on its monitor when the monitor came back, or when the
-  // window was found open as the console started.
+  // A panel takes over the display window listed on its monitor, if one is still open: its
+  // monitor came back, the operator signed in again while the displays ran on, or the window
+  // was found open as the console page started again (found parked, it is taken back once the
+  // host has put it on this monitor again). Starting another there would put two displays on
+  // one TV.
   {
-    const name = deps.monitor().name;
-    const label = deps.adopt ? deps.registry.windowOn(name) : deps.registry.claimFound(name);
-    if (label !== undefined) {
+    const adopt = (label: string) => {
       const w = openedWindow(label);
       setCurrent(w);
       setChosen(catalogueEntry(gameNameInLabel(label)));
@@ -132,6 +128,22 @@ export function createPanelState(deps: PanelDeps): PanelState {
       // the label unlisted and this panel idle, whichever runs first.
       // eslint-disable-next-line solid/reactivity -- a window notification handler, run when the window is gone
       w.once('destroyed', () => windowClosed(w));
+    };
+    const name = deps.monitor().name;
+    const label = deps.registry.windowOn(name);
+    if (label !== undefined) adopt(label);
+    else {
+      void deps.registry
+        .takeBack(name)
+        // eslint-disable-next-line solid/reactivity -- read once, when the host has answered
+        .then((back) => {
+          if (back === undefined) return;
+          if (current() === null) return adopt(back);
+          // The operator started a display here meanwhile: the one that came back goes.
+          deps.registry.delete(back);
+          return openedWindow(back).close();
+        })
+        .catch(() => undefined);
     }
   }
 

@@ -34,8 +34,12 @@ export const PICTURES = {
   headerLogo: twoSizes(logo1x, logo2x, 722, '250px'),
   /** The showcase's logo: 80 % of the stage, which is 40 % of the screen less its 2 × 16 px margin. */
   showcaseLogo: twoSizes(logo1x, logo2x, 722, 'calc(32vw - 10px)'),
-  /** The JACKPOT word: two thirds of the stage's width, which is the screen's. */
-  jackpotWord: twoSizes(jackpotWord1x, jackpotWord2x, 1280, '67vw'),
+  /**
+   * The JACKPOT word: two thirds of the stage's width, which is the screen's. Exactly, not rounded
+   * up: the engine takes the smallest file at least as wide as `sizes` says, so 67vw (1286 px on a
+   * 1920-wide TV) would make a 1080p TV decode the 2× file.
+   */
+  jackpotWord: twoSizes(jackpotWord1x, jackpotWord2x, 1280, 'calc(100vw * 2 / 3)'),
   lights: twoSizes(lights1x, lights2x, 1920, COVERING_THE_STAGE),
   coins: twoSizes(coins1x, coins2x, 1920, COVERING_THE_STAGE),
   /** The ring at its own size, 800 px (which `sizes` also gives the <img> as its width). */

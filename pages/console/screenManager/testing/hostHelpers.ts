@@ -29,10 +29,8 @@ export function listRegistry() {
     windowOn(monitor: string) {
       return [...reg.entries].reverse().find((e) => e.monitor === monitor)?.label;
     },
-    // Nothing was open when these tests' console started.
-    claimFound(): string | undefined {
-      return undefined;
-    },
+    // Nothing was parked when these tests' console started.
+    takeBack: (() => Promise.resolve(undefined)) as (monitor: string) => Promise<string | undefined>,
   };
   return reg;
 }
