@@ -1,4 +1,4 @@
-import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fireEvent, screen, waitFor, within } from '@solidjs/testing-library';
 import { api } from '@shared/api/console';
 import { goTo, preloadPages, settle, startConsoleAt, stopConsole } from './consoleFixture';
@@ -87,11 +87,23 @@ describe('title bar', () => {
         .map((x) => x.command)
         .filter((x) => x === 'plugin:window|start_dragging' || x === 'plugin:window|internal_toggle_maximize')
         .map((x) => x.replace('plugin:window|', ''));
-    const press = (el: HTMLElement, x: number, detail = 1) =>
-      fireEvent.mouseDown(el, { button: 0, buttons: 1, detail, screenX: x, screenY: 100 });
+    // The page's clock, moved by `press` (ms).
+    let clock = 0;
+    beforeEach(() => {
+      clock = 0;
+      vi.spyOn(performance, 'now').mockImplementation(() => clock);
+    });
+    afterEach(() => vi.restoreAllMocks());
+    const press = (el: HTMLElement, x: number, at = clock) => {
+      clock = at;
+      fireEvent.mouseDown(el, { button: 0, buttons: 1, screenX: x, screenY: 100 });
+    };
     const move = (el: HTMLElement, x: number, buttons = 1) =>
       fireEvent.mouseMove(el, { buttons, screenX: x, screenY: 100 });
     const release = (el: HTMLElement, x: number) => fireEvent.mouseUp(el, { button: 0, screenX: x, screenY: 100 });
+    /** Clicks at x at each time given (ms). */
+    const clicks = (bar: HTMLElement, x: number, ...times: number[]) =>
+      times.forEach((t) => (press(bar, x, t), release(bar, x)));
 
     it.each([
       ['a press alone', (bar: HTMLElement) => press(bar, 10), []],
@@ -105,8 +117,22 @@ describe('title bar', () => {
       ['a press released, then a move', (bar: HTMLElement) => (press(bar, 10), release(bar, 10), move(bar, 40)), []],
       [
         'a double click: maximisation toggled, no move',
-        (bar: HTMLElement) => (press(bar, 10), release(bar, 10), press(bar, 10, 2), release(bar, 10), move(bar, 40)),
+        (bar: HTMLElement) => (clicks(bar, 10, 0, 70), move(bar, 40)),
         ['internal_toggle_maximize'],
+      ],
+      // However the engine counts them (it may go on 3, 4 or start again at 1).
+      [
+        'two double clicks in quick succession: toggled twice',
+        (bar: HTMLElement) => clicks(bar, 10, 0, 70, 300, 370),
+        ['internal_toggle_maximize', 'internal_toggle_maximize'],
+      ],
+      ['a triple click: toggled once', (bar: HTMLElement) => clicks(bar, 10, 0, 70, 140), ['internal_toggle_maximize']],
+      ['two clicks further apart than a double click', (bar: HTMLElement) => clicks(bar, 10, 0, 501), []],
+      ['two clicks a few pixels apart', (bar: HTMLElement) => (clicks(bar, 10, 0), clicks(bar, 14, 70)), []],
+      [
+        'a move of the window, then a click',
+        (bar: HTMLElement) => (press(bar, 10, 0), move(bar, 40), release(bar, 40), clicks(bar, 40, 100)),
+        ['start_dragging'],
       ],
       [
         'a press on the title text',
