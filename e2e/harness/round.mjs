@@ -99,10 +99,14 @@ export async function displaysByMonitor(app, count = 2) {
       const pages = await app.pages(DISPLAY_URL);
       if (pages.length !== count) return null;
       const out = {};
+      // Told apart by their size (the two monitors differ), not by window.screenX: the engine
+      // can keep the desktop's origin as the place of a window that was shown again on its
+      // monitor after it had started parked (see the notes of the monitor switch test).
       for (const p of pages) {
-        const x = await p.evaluate(() => window.screenX).catch(() => null);
-        if (x === null) return null;
-        out[x >= MONITORS[1].x ? 'right' : 'left'] = p;
+        const width = await p.evaluate(() => window.innerWidth).catch(() => null);
+        if (width === null) return null;
+        if (width === MONITORS[0].width) out.left = p;
+        else if (width === MONITORS[1].width) out.right = p;
       }
       return Object.keys(out).length === count ? out : null;
     },

@@ -1,4 +1,5 @@
-import type { Store } from '@shared/host';
+import { listen, type Store } from '@shared/host';
+import { UNAUTHORIZED_EVENT } from '@shared/api/messages';
 import { TOKEN_KEY } from '@shared/api/settings';
 import { setUnauthorizedHandler } from '@shared/api/unauthorized';
 import { createDisplayRecordKeeper, type DisplayRecordKeeper } from './displayRecordKeeper';
@@ -71,6 +72,10 @@ export function createConsoleState(store: Store, last: LastRun, found?: OpenDisp
     onSettle: () => void keeper.settle().catch(() => undefined),
   });
   setUnauthorizedHandler(() => void session.logout().catch(() => undefined));
+  // The subscriptions to the displays' unauthorized event went with the page that started them:
+  // one for the displays found open, which broadcast it as any display does.
+  if (found && found.placed.length + found.away.length > 0)
+    listen(UNAUTHORIZED_EVENT, () => void session.logout().catch(() => undefined)).catch(() => undefined);
   return {
     session,
     registry,

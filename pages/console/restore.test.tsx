@@ -89,6 +89,17 @@ describe('restore after a restart', { timeout: UI_TIMEOUT }, () => {
     await waitFor(() => expect(screenWindows(c)).toEqual([]));
   });
 
+  it('a console page started again signs out when a display it found is refused', async () => {
+    const c = await restart(TWO, (host) => {
+      host.windows.set('screen_1_VUZA4ZUV_01JTEST0000000000000000001', { url: '/keno/variant_one.html', x: 0, y: 0 });
+    });
+    await waitFor(() => expect(screen.getAllByText(/\(proyectando\)$/)).toHaveLength(1), { timeout: 10_000 });
+    // The display's request was answered 401: it broadcasts the event (and closes itself).
+    c.host.deliver('norvik:unauthorized', { error: 'Sesión expirada o acceso denegado' }, null);
+    await loginShown();
+    expect(stored(c).access_token).toBeUndefined();
+  });
+
   it('skips a monitor that is gone, says so, and the record then holds what runs', async () => {
     const c = await restart(TWO, (host) => (host.monitors = [monitor('DUMMY0', 0)]));
     await waitFor(() => expect(notice()).toContain('Restaurando 2 pantallas'), { timeout: 10_000 });

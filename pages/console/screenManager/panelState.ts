@@ -1,4 +1,5 @@
 import { batch, createSignal, type Accessor } from 'solid-js';
+import { UNAUTHORIZED_EVENT } from '@shared/api/messages';
 import {
   invoke,
   listen,
@@ -13,8 +14,7 @@ import { EMPTY_GAME, catalogueEntry, chooseGame, isGameChosen, type GameEntry } 
 import { displayWindowLabel, gameNameInLabel } from './windowLabel';
 import { displayWindowOptions } from './windowOptions';
 
-/** Broadcast by a display window whose request was refused with 401 or 403. */
-export const UNAUTHORIZED_EVENT = 'norvik:unauthorized';
+export { UNAUTHORIZED_EVENT };
 
 /** The part of the window registry a panel writes to. */
 export interface PanelRegistry {
