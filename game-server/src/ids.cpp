@@ -1,5 +1,6 @@
 #include "ids.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 

@@ -69,18 +69,20 @@ export function JackpotOverlay(): JSX.Element {
           <img
             {...PICTURES.ring}
             alt=""
-            class="absolute left-1/2 top-1/2 max-w-none -translate-x-1/2 -translate-y-1/2"
+            class="absolute left-1/2 top-1/2 w-[min(41.667vw,74vh)] max-w-none -translate-x-1/2 -translate-y-1/2"
           />
           <img {...PICTURES.coins} alt="" class="absolute inset-0 h-full w-full object-cover" />
           <img {...PICTURES.jackpotWord} alt="" class="relative w-2/3" />
+          {/* The amount and coupon take the screen's share that 6rem and 2.25rem take of a
+              1920 × 1080 TV, so they keep their place in the ring on a 4K TV or at scale 1.5. */}
           <div class="relative -mt-[20px] flex w-2/3 flex-col items-center">
-            <div class="flex items-center gap-5 rounded-full border-8 border-[#eab308] bg-black px-5 py-2 text-8xl font-bold text-[#eab308]">
+            <div class="flex items-center gap-5 rounded-full border-8 border-[#eab308] bg-black px-5 py-2 text-[min(5vw,8.889vh)] font-bold leading-none text-[#eab308]">
               <span>$</span>
               <span class="px-8" data-testid="jackpot-amount">
                 {formatAmount(jackpot().amount)}
               </span>
             </div>
-            <div class="rounded-b-full border-4 border-t-0 border-[#eab308] bg-[#ef4444] px-4 py-1 text-4xl font-bold text-[#eab308]">
+            <div class="rounded-b-full border-4 border-t-0 border-[#eab308] bg-[#ef4444] px-4 py-1 text-[min(1.875vw,3.333vh)] font-bold leading-[1.111] text-[#eab308]">
               #{jackpot().cupon ?? ''}
             </div>
           </div>

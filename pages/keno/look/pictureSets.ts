@@ -42,6 +42,10 @@ export const PICTURES = {
   jackpotWord: twoSizes(jackpotWord1x, jackpotWord2x, 1280, 'calc(100vw * 2 / 3)'),
   lights: twoSizes(lights1x, lights2x, 1920, COVERING_THE_STAGE),
   coins: twoSizes(coins1x, coins2x, 1920, COVERING_THE_STAGE),
-  /** The ring at its own size, 800 px (which `sizes` also gives the <img> as its width). */
-  ring: twoSizes(ring1x, ring2x, 800, '800px'),
+  /**
+   * The ring: 800 px on a 1920 × 1080 TV, and as much of any other screen (5/12 of its width),
+   * but never taller than the stage (74 % of the height, on screens wider than 16:9 or at a
+   * scale that leaves less height, such as a 1080p TV at 1.5).
+   */
+  ring: twoSizes(ring1x, ring2x, 800, '(min-aspect-ratio: 16/9) 74vh, 41.667vw'),
 } satisfies Record<string, PictureSet>;
