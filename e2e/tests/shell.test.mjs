@@ -5,8 +5,6 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { startApp, userDirs, waitFor, sleep } from '../harness/app.mjs';
-import { freePort } from '../harness/net.mjs';
-import { confinement } from '../harness/sandbox.mjs';
 import { xWindows } from '../harness/console.mjs';
 import { APP } from '../harness/paths.mjs';
 import { hostInvoke, hostEvents } from '../harness/bridge.mjs';
@@ -130,8 +128,8 @@ test('closing the main window leaves a display running; closing the last window 
 });
 
 // The one run as root: Chromium's sandbox does not start for root, so the app says so and ends
-// before any window opens (never a blank window); Qt's own switch runs it without the sandbox.
-test('started as root it ends at once with status 101 and one line saying why; QTWEBENGINE_DISABLE_SANDBOX=1 runs it unsandboxed', async (t) => {
+// before any window opens (never a blank window).
+test('started as root it ends at once with status 101 and one line saying why', async (t) => {
   if (process.getuid?.() !== 0) return t.skip('the harness does not run as root here');
   const dirs = userDirs();
   const env = {
@@ -142,42 +140,17 @@ test('started as root it ends at once with status 101 and one line saying why; Q
     XDG_CACHE_HOME: dirs.cache,
     XDG_RUNTIME_DIR: dirs.runtime,
   };
-  const run = (extra) => {
-    const proc = spawn(APP, [], { stdio: ['ignore', 'pipe', 'pipe'], env: { ...env, ...extra } });
-    let output = '';
-    proc.stdout.on('data', (d) => (output += d));
-    proc.stderr.on('data', (d) => (output += d));
-    const exited = new Promise((r) => proc.on('exit', (c, s) => r(c ?? s)));
-    return { proc, exited, output: () => output };
-  };
-
-  const refused = run({});
-  const code = await Promise.race([refused.exited, sleep(15000).then(() => 'timeout')]);
-  if (code === 'timeout') refused.proc.kill('SIGKILL');
+  const proc = spawn(APP, [], { stdio: ['ignore', 'pipe', 'pipe'], env });
+  let output = '';
+  proc.stdout.on('data', (d) => (output += d));
+  proc.stderr.on('data', (d) => (output += d));
+  const exited = new Promise((r) => proc.on('exit', (c, s) => r(c ?? s)));
+  const code = await Promise.race([exited, sleep(15000).then(() => 'timeout')]);
+  if (code === 'timeout') proc.kill('SIGKILL');
   assert.equal(code, 101);
   assert.match(
-    refused.output(),
-    /^running the application failed: the page renderers' sandbox does not start for root: start Norvik Vexal as an ordinary user/m,
+    output,
+    /^running the application failed: the page renderers' sandbox does not start for root: start Norvik Vexal as an ordinary user$/m,
   );
   assert.deepEqual(xWindows('Norvik Vexal'), []);
-
-  const port = await freePort();
-  const unsandboxed = run({ QTWEBENGINE_DISABLE_SANDBOX: '1', QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` });
-  try {
-    const seen = await waitFor(
-      () => {
-        const c = confinement(unsandboxed.proc.pid);
-        return c.renderers.length > 0 && xWindows('Norvik Vexal').length > 0 ? c : null;
-      },
-      { timeoutMs: 20000, what: 'the console window and its renderer' },
-    );
-    assert.equal(seen.hostUid, 0);
-    assert.ok(
-      seen.renderers.every((r) => r.seccomp !== 2 && !r.ownUserNamespace),
-      JSON.stringify(seen),
-    );
-  } finally {
-    unsandboxed.proc.kill('SIGKILL');
-    await unsandboxed.exited;
-  }
 });

@@ -15,7 +15,7 @@ std::optional<QString> sandboxProblem(const SandboxSystem& system, bool switched
     if (system.runningAsRoot)
         return QStringLiteral(
             "the page renderers' sandbox does not start for root: start Norvik Vexal as an "
-            "ordinary user (QTWEBENGINE_DISABLE_SANDBOX=1 runs it as root without the sandbox)");
+            "ordinary user");
     if (!system.userNamespaces)
         return QStringLiteral(
             "the page renderers' sandbox cannot start: this system does not let an ordinary user "
