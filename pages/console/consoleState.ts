@@ -71,11 +71,11 @@ export function createConsoleState(store: Store, last: LastRun, found?: OpenDisp
     resuming: last.token !== '',
     onSettle: () => void keeper.settle().catch(() => undefined),
   });
-  setUnauthorizedHandler(() => void session.logout().catch(() => undefined));
+  const signOut = () => void session.logout().catch(() => undefined);
+  setUnauthorizedHandler(signOut);
   // The subscriptions to the displays' unauthorized event went with the page that started them:
   // one for the displays found open, which broadcast it as any display does.
-  if (found && found.placed.length + found.away.length > 0)
-    listen(UNAUTHORIZED_EVENT, () => void session.logout().catch(() => undefined)).catch(() => undefined);
+  if (found && found.placed.length + found.away.length > 0) listen(UNAUTHORIZED_EVENT, signOut).catch(() => undefined);
   return {
     session,
     registry,

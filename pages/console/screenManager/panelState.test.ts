@@ -1,7 +1,8 @@
 import { describe, it, expect, beforeEach, vi, type Mock } from 'vitest';
 import { emit } from '@shared/host';
 import { installFakeHost, type FakeHost } from '@shared/host/fake';
-import { createPanelState, UNAUTHORIZED_EVENT } from './panelState';
+import { UNAUTHORIZED_EVENT } from '@shared/api/messages';
+import { createPanelState } from './panelState';
 import { listRegistry, monitor, settle } from './testing/hostHelpers';
 
 const LABEL = /^screen_2_VUZA4ZUV_[0-9A-HJKMNP-TV-Z]{26}$/;

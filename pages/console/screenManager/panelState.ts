@@ -14,8 +14,6 @@ import { EMPTY_GAME, catalogueEntry, chooseGame, isGameChosen, type GameEntry } 
 import { displayWindowLabel, gameNameInLabel } from './windowLabel';
 import { displayWindowOptions } from './windowOptions';
 
-export { UNAUTHORIZED_EVENT };
-
 /** The part of the window registry a panel writes to. */
 export interface PanelRegistry {
   append(label: string, monitor: string): void;

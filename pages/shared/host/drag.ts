@@ -26,7 +26,7 @@ const onRegion = (target: EventTarget | null): boolean =>
  * on a child) moves the window once the pointer has moved DRAG_START_DISTANCE with the button
  * held; a double click there toggles maximisation, and a press after it starts afresh.
  */
-export function installDragRegion(doc: Document = document, now: () => number = () => performance.now()): () => void {
+export function installDragRegion(doc: Document = document): () => void {
   let pressedAt: { x: number; y: number } | null = null;
   // The last press that may still become the first of a double click.
   let firstPress: { x: number; y: number; t: number } | null = null;
@@ -34,7 +34,7 @@ export function installDragRegion(doc: Document = document, now: () => number = 
   const onDown = (e: MouseEvent) => {
     if (e.button !== 0 || !onRegion(e.target)) return;
     e.preventDefault();
-    const press = { x: e.screenX, y: e.screenY, t: now() };
+    const press = { x: e.screenX, y: e.screenY, t: performance.now() };
     const first = firstPress;
     if (
       first &&
