@@ -13,7 +13,9 @@
 // live session again on the hardware drawing path (Qt Quick on OpenGL, forced with
 // QT_QUICK_BACKEND=rhi), recorded beside the software path's, not held to a goal; scale:
 // bench/measure/scale.mjs; restore: bench/measure/restore.mjs; capture: the screen panels'
-// live pictures, bench/measure/capture.mjs).
+// live pictures, bench/measure/capture.mjs); BENCH_ROWS_OUT (a file the summary rows are also
+// written to as JSON, for bench/lib/sideBySide.mjs).
+import { writeFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { ROOT, APP, BIN } from '../e2e/harness/paths.mjs';
 import { measureStartup } from './measure/startup.mjs';
@@ -209,6 +211,7 @@ if (parts.has('capture')) {
 
 log('');
 log(table(rows, ['figure', 'value', 'distribution / detail']));
+if (env.BENCH_ROWS_OUT) writeFileSync(env.BENCH_ROWS_OUT, JSON.stringify({ app: appBin ?? APP, rows }, null, 1));
 if (live && liveBefore) {
   log(`\nbefore: ${beforeBin}\nafter:  ${appBin ?? APP}\n`);
   log(table(beforeAfterRows(liveBefore, live, restSeconds), ['figure (same run)', 'before', 'after']));

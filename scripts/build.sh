@@ -36,6 +36,8 @@ if command -v ccache >/dev/null && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; th
   LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=1
+# VEXAL_WINDOWS_TESTS=OFF: no mingw-w64 build of the platform layer, no Wine (install-deps.sh skips them too).
+[ "${VEXAL_WINDOWS_TESTS:-}" = OFF ] && PROFILE_ARGS+=(-DVEXAL_WINDOWS_TESTS=OFF)
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" "${LAUNCHER[@]}" "${PROFILE_ARGS[@]}" ${VEXAL_CMAKE_ARGS:-} >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the demo server, the test desktop and the Debian
 # packages (cpack's DEB generator needs file and dpkg-dev; lintian checks them) need, and the
-# cross compiler and Wine for the platform layer's Windows tests.
+# cross compiler and Wine for the platform layer's Windows tests (not with VEXAL_WINDOWS_TESTS=OFF).
 # Safe to run repeatedly: it only calls apt-get when something is missing.
 set -euo pipefail
 
@@ -9,7 +9,6 @@ PKGS=(
   build-essential cmake ninja-build pkg-config git ca-certificates clang-format ccache
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev qt6-webengine-dev-tools libgl-dev
   libbrotli-dev libgtest-dev libgmock-dev
-  g++-mingw-w64-x86-64-posix googletest wine wine64
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libssl-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xauth xvfb
   openbox xcompmgr imagemagick x11-utils xdotool iproute2 util-linux acl passwd
@@ -18,6 +17,9 @@ PKGS=(
   file lintian
   nodejs npm
 )
+if [ "${VEXAL_WINDOWS_TESTS:-ON}" != OFF ]; then
+  PKGS+=(g++-mingw-w64-x86-64-posix googletest wine wine64)
+fi
 
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Makes the Debian packages into build-pkg/packages/ and checks them with lintian:
+# Makes the Debian packages into build-pkg/packages/ (<VEXAL_BUILD_DIR>-pkg/packages/ when
+# VEXAL_BUILD_DIR names another build, as on Debian 13: build-debian13-pkg/) and checks them with
+# lintian:
 #   norvik-vexal_<version>_<arch>.deb              the application
 #   norvik-vexal-demo-server_<version>_<arch>.deb  the demo game server
 # Build settings go in VEXAL_CMAKE_ARGS, as for ./run; every setting not given takes its default,
@@ -8,11 +10,12 @@
 # Exits non-zero when the build fails or lintian reports an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out=build-pkg/packages
+pkg_dir="${VEXAL_BUILD_DIR:-build}-pkg"
+out="$pkg_dir/packages"
 
-VEXAL_BUILD_DIR=build-pkg VEXAL_PROFILE=package scripts/build.sh
+VEXAL_BUILD_DIR="$pkg_dir" VEXAL_PROFILE=package scripts/build.sh
 rm -rf "$out"
-(cd build-pkg && cpack -G DEB >/dev/null)
+(cd "$pkg_dir" && cpack -G DEB >/dev/null)
 
 status=0
 for deb in "$out"/*.deb; do

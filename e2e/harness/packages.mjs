@@ -10,7 +10,7 @@ import { sleep } from './net.mjs';
 
 export const APP_PACKAGE = 'norvik-vexal';
 export const SERVER_PACKAGE = 'norvik-vexal-demo-server';
-export const PACKAGE_DIR = join(ROOT, 'build-pkg', 'packages');
+export const PACKAGE_DIR = join(ROOT, `${process.env.VEXAL_BUILD_DIR || 'build'}-pkg`, 'packages');
 
 /**
  * Runs scripts/package.sh with `cmakeArgs` as the build settings; returns its output and how

@@ -3,6 +3,7 @@
 #include "plugins/http_plugin.h"
 
 #include "test_certificate.h"
+#include "test_support/json_print.h"
 #include "test_support/plugin_calls.h"
 
 #include <QDir>
@@ -16,7 +17,9 @@
 
 #include <sys/stat.h>
 #include <atomic>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace vexal::plugins {
 namespace {
@@ -36,9 +39,13 @@ std::string binaryBody() {
 class TestServer {
 public:
     TestServer() {
-        server.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+        server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
             ++requests;
             if (req.path.rfind("/outside", 0) == 0) ++outsideRequests;
+            // The library writes the headers in the order it iterates them, and that order
+            // differs between its versions for a repeated name.
+            std::lock_guard lock(mutex);
+            sentHeaders.assign(res.headers.begin(), res.headers.end());
         });
         server.Get(R"(/api/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             res.status = std::stoi(req.matches[1]);
@@ -106,6 +113,14 @@ public:
     QString url(const QString& path) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path);
     }
+    // The values of header `name` in the last answer, in the order they went out.
+    QStringList sent(const std::string& name) {
+        std::lock_guard lock(mutex);
+        QStringList values;
+        for (const auto& [n, v] : sentHeaders)
+            if (n == name) values << QString::fromStdString(v);
+        return values;
+    }
 
     httplib::Server server;
     int port = 0;
@@ -113,6 +128,8 @@ public:
     std::atomic<int> requests{0};
     std::atomic<int> outsideRequests{0};
     std::atomic<bool> release{false};
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> sentHeaders;
 };
 
 class HttpPluginTest : public ::testing::Test {
@@ -209,7 +226,9 @@ TEST_F(HttpPluginTest, PassesHeadersAsReceived) {
     EXPECT_EQ(headerValues(json.response, "content-type"),
               (QJsonArray{"application/json; charset=utf-8"}));
     // Repeated headers arrive joined the way HTTP allows ("a, b" means the same as two lines).
-    EXPECT_EQ(headerValues(json.response, "x-multi"), (QJsonArray{"first, second"}));
+    const QStringList multi = server.sent("X-Multi");
+    ASSERT_EQ(multi.size(), 2);
+    EXPECT_EQ(headerValues(json.response, "x-multi"), (QJsonArray{multi.join(", ")}));
 
     const Result empty = perform(server.url("/api/empty"));
     EXPECT_EQ(headerValues(empty.response, "content-length"), (QJsonArray{"0"}));
@@ -218,7 +237,8 @@ TEST_F(HttpPluginTest, PassesHeadersAsReceived) {
     // Each cookie stays its own header.
     const Result cookies = perform(server.url("/api/cookie"));
     EXPECT_EQ(headerValues(cookies.response, "set-cookie"),
-              (QJsonArray{"keep=1; Max-Age=3600; Path=/", "session=2; Path=/"}));
+              QJsonArray::fromStringList(server.sent("Set-Cookie")));
+    EXPECT_EQ(server.sent("Set-Cookie").size(), 2);
 }
 
 TEST_F(HttpPluginTest, ReturnsBinaryBodiesByteForByte) {
@@ -398,9 +418,12 @@ TEST_F(HttpPluginTest, PersistentCookiesAreKeptInThePrivateCookieFile) {
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    // Sent back in this run, and after a restart only the persistent one.
+    // Sent back in this run (cookies of one path in no set order), and after a restart only the
+    // persistent one.
     QJsonObject echo = QJsonDocument::fromJson(perform(server.url("/api/echo")).body).object();
-    EXPECT_EQ(echo.value("cookie").toString(), "keep=1; session=2");
+    QStringList sentBack = echo.value("cookie").toString().split("; ");
+    sentBack.sort();
+    EXPECT_EQ(sentBack, (QStringList{"keep=1", "session=2"}));
     startPlugin({});
     echo = QJsonDocument::fromJson(perform(server.url("/api/echo")).body).object();
     EXPECT_EQ(echo.value("cookie").toString(), "keep=1");

@@ -9,6 +9,7 @@
 #include "shell/qt_scheme.h"
 #include "shell/qt_shell.h"
 #include "shell/qt_window.h"
+#include "test_support/json_print.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -23,13 +24,6 @@
 
 #include <cstdio>
 #include <map>
-
-// Readable values in failure messages.
-void PrintTo(const QJsonValue& v, std::ostream* os) {
-    *os << QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).constData();
-}
-void PrintTo(const QJsonObject& v, std::ostream* os) { PrintTo(QJsonValue(v), os); }
-void PrintTo(const QJsonArray& v, std::ostream* os) { PrintTo(QJsonValue(v), os); }
 
 using namespace vexal;
 using namespace vexal::shell;
