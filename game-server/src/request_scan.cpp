@@ -1,28 +1,14 @@
 #include "request_scan.h"
 
-#include <cctype>
 #include <optional>
+
+#include "http_head.h"
 
 namespace vexal::gs {
 
 namespace {
 
 RequestScan refused(int status) { return {RequestScan::Kind::Refused, 0, status}; }
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::string_view trim(std::string_view v) {
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-    return v;
-}
 
 // Decimal digits only, at most 18 of them (no sign, no overflow).
 std::optional<std::size_t> parse_length(std::string_view v) {
@@ -133,6 +119,40 @@ RequestScan scan_request(std::string_view in, const RequestLimits& limits) {
     if (body > limits.max_body_bytes) return refused(413);
     if (in.size() - pos < body) return {RequestScan::Kind::Incomplete, pos + body, 0};
     return {RequestScan::Kind::Complete, pos + body, 0};
+}
+
+std::size_t max_request_bytes(const RequestLimits& limits) {
+    return limits.max_head_bytes + limits.max_body_bytes;
+}
+
+RequestDecision decide(std::string_view bytes, RequestProgress progress,
+                       const RequestLimits& limits) {
+    const auto wait = [&](std::size_t needed) {
+        // Framing overhead (chunk sizes) can fill the buffer before the body reaches its limit:
+        // a request that cannot be whole within what a connection may hold is too large.
+        if (bytes.size() >= max_request_bytes(limits))
+            return RequestDecision{RequestDecision::Kind::Refuse, 0, 413, {}};
+        return RequestDecision{RequestDecision::Kind::Wait, 0, 0, {bytes.size(), needed}};
+    };
+    if (progress.needed > 0 && bytes.size() < progress.needed) return wait(progress.needed);
+    // Scanning again only pays when the new bytes can change the answer: the head's end came,
+    // the request line or the head grew past its limit, or a body known to be whole came.
+    const std::size_t from = progress.looked_at < 3 ? 0 : progress.looked_at - 3;
+    const bool worth =
+        progress.needed > 0 || bytes.find("\r\n\r\n", from) != std::string_view::npos ||
+        (progress.looked_at <= limits.max_request_line && bytes.size() > limits.max_request_line) ||
+        bytes.size() > limits.max_head_bytes;
+    if (!worth) return wait(0);
+    const RequestScan scan = scan_request(bytes, limits);
+    switch (scan.kind) {
+    case RequestScan::Kind::Refused:
+        return {RequestDecision::Kind::Refuse, 0, scan.status, {}};
+    case RequestScan::Kind::Complete:
+        return {RequestDecision::Kind::Whole, scan.length, 0, {}};
+    case RequestScan::Kind::Incomplete:
+        break;
+    }
+    return wait(scan.length);
 }
 
 }  // namespace vexal::gs

@@ -35,4 +35,32 @@ struct RequestScan {
 // sizes add up past it).
 RequestScan scan_request(std::string_view received, const RequestLimits& limits);
 
+// The most a connection holds of one request: a head and a body at their limits.
+std::size_t max_request_bytes(const RequestLimits& limits);
+
+// How far the bytes of the next request on a connection have been looked at, so that each read
+// does not scan everything received again.
+struct RequestProgress {
+    std::size_t looked_at = 0;  // bytes received when last decided
+    std::size_t needed = 0;     // whole length, once the head is in (0: not known yet)
+};
+
+struct RequestDecision {
+    enum class Kind {
+        Wait,    // more bytes are needed; keep `progress` for the next call
+        Refuse,  // answer `status` and close the connection
+        Whole,   // `length` bytes make one whole request
+    };
+    Kind kind = Kind::Wait;
+    std::size_t length = 0;
+    int status = 0;
+    RequestProgress progress;
+};
+
+// What the bytes received so far make of the next request: scan_request's answer, asked again
+// only when the bytes that came since `progress` can change it. A request still not whole once
+// max_request_bytes are in is refused (413).
+RequestDecision decide(std::string_view bytes, RequestProgress progress,
+                       const RequestLimits& limits);
+
 }  // namespace vexal::gs

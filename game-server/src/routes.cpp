@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client_address.h"
 #include "http_util.h"
 #include "json_mapping.h"
 #include "request_checks.h"
@@ -55,7 +56,7 @@ void login(ApiContext& ctx, const Req& req, Res& res) {
     }
     // Each attempt costs a slow password check: count it against the client's address first,
     // then wait for a free check.
-    const std::string address = address_key(req.remote_addr);
+    const std::string address = address_key(client_address(req));
     if (!ctx.sign_in_rate.try_take(address, ctx.steady_clock())) {
         too_many(res, ctx.sign_in_rate.wait_ms(address, ctx.steady_clock()));
         return;

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include <httplib.h>
-#include <sys/socket.h>
 
 #include "auth.h"
 #include "draw.h"
@@ -106,17 +105,9 @@ void GameServer::start() {
     limits.idle_ms = kKeepAliveMs;
     limits.max_requests = kKeepAliveMaxRequests;
     http_ = std::make_unique<GuardedServer>(limits, options_.threads);
+    httplib::Server& routes = http_->routes();
     // The library's own body limit too, in case a request reaches it some other way.
-    http_->set_payload_max_length(kMaxPayloadBytes);
-    // Headers and body go out in separate writes: without TCP_NODELAY, Nagle's algorithm and
-    // the client's delayed ACK hold every keep-alive answer back by ~40 ms.
-    http_->set_tcp_nodelay(true);
-    // httplib's default sets SO_REUSEPORT, which lets a second server share a taken port
-    // silently. SO_REUSEADDR alone allows a quick restart but makes a taken port an error.
-    http_->set_socket_options([](int sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
+    routes.set_payload_max_length(kMaxPayloadBytes);
 
     sign_in_rate_ = std::make_unique<AddressRateLimiter>(
         RateRule{static_cast<double>(options_.sign_in_burst),
@@ -137,13 +128,13 @@ void GameServer::start() {
         return httplib::Server::HandlerResponse::Handled;
     });
     // Answers that no route gave a body to (unknown path, bad request…) get a JSON message.
-    http_->set_error_handler(
+    routes.set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
             if (res.has_header("Content-Type")) return httplib::Server::HandlerResponse::Unhandled;
             send_error(res, res.status, default_error_message(res.status));
             return httplib::Server::HandlerResponse::Handled;
         }));
-    http_->set_exception_handler(
+    routes.set_exception_handler(
         [](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
             std::string what = "unknown exception";
             try {
@@ -159,28 +150,23 @@ void GameServer::start() {
 
     api_ctx_ = std::make_unique<ApiContext>(ApiContext{
         *store_, *auth_, *rounds_, now_ms, *sign_in_rate_, *sign_in_gate_, steady_now_ms});
-    register_api_routes(*http_, *api_ctx_);
+    register_api_routes(routes, *api_ctx_);
     if (options_.test_controls) {
         test_ctx_ = std::make_unique<TestControlContext>(
             TestControlContext{*auth_, *rounds_, *scheduler_, *faults_, now_ms});
-        register_test_controls(*http_, *test_ctx_);
+        register_test_controls(routes, *test_ctx_);
     }
 
-    if (options_.port == 0) {
-        port_ = http_->bind_to_any_port(options_.host);
-        if (port_ <= 0)
-            throw std::runtime_error("cannot listen on " + options_.host + " (any port)");
-    } else {
-        if (!http_->bind_to_port(options_.host, options_.port))
-            throw std::runtime_error("cannot listen on " + options_.host + ":" +
-                                     std::to_string(options_.port) +
-                                     " (address in use or not available)");
-        port_ = options_.port;
-    }
+    std::string why;
+    port_ = http_->listen(options_.host, options_.port, why);
+    if (port_ <= 0)
+        throw std::runtime_error(
+            "cannot listen on " + options_.host +
+            (options_.port == 0 ? " (any port)" : ":" + std::to_string(options_.port)) + ": " +
+            why);
 
     scheduler_->start();
-    http_->start_serving();
-    listener_ = std::thread([this] { http_->listen_after_bind(); });
+    http_->start();
     running_ = true;
 
     log_info("listening on http://" + options_.host + ":" + std::to_string(port_) + " — data " +
@@ -196,8 +182,6 @@ void GameServer::stop() {
     running_ = false;
     if (faults_) faults_->shutdown();
     if (http_) http_->stop();
-    if (listener_.joinable()) listener_.join();
-    if (http_) http_->stop_serving();
     if (scheduler_) scheduler_->stop();
     log_info("stopped");
 }

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "options.h"
 
@@ -52,7 +51,6 @@ private:
     std::unique_ptr<AddressRateLimiter> sign_in_rate_;
     std::unique_ptr<SignInGate> sign_in_gate_;
     std::unique_ptr<GuardedServer> http_;
-    std::thread listener_;
     int port_ = 0;
     bool running_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client_address.h"
 #include "http_util.h"
 #include "json_mapping.h"
 
@@ -18,7 +19,7 @@ namespace {
 // Answers 404 (as if the route did not exist) to clients that are not on the loopback.
 httplib::Server::Handler loopback_only(httplib::Server::Handler handler) {
     return [handler = std::move(handler)](const Req& req, Res& res) {
-        if (!is_loopback_address(req.remote_addr)) {
+        if (!is_loopback_address(client_address(req))) {
             send_error(res, 404, default_error_message(404));
             return;
         }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "guarded_server.h"
+#include "guarded_fixture.h"
 #include "raw_client.h"
 
 using namespace vexal::gs;
@@ -14,35 +14,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Fixture {
-public:
-    explicit Fixture(ConnectionLimits limits, int workers = 2) : server(limits, workers) {
-        server.Get("/hello", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content("hi " + req.remote_addr, "text/plain");
-        });
-        server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(req.body, "text/plain");
-        });
-        port = server.bind_to_any_port("127.0.0.1");
-        server.start_serving();
-        listener = std::thread([this] { server.listen_after_bind(); });
+// The fixture, started.
+struct Fixture : GuardedFixture {
+    explicit Fixture(ConnectionLimits limits, int workers = 2) : GuardedFixture(limits, workers) {
+        start();
     }
-    ~Fixture() {
-        server.stop();
-        listener.join();
-        server.stop_serving();
-    }
-    GuardedServer server;
-    int port = 0;
-    std::thread listener;
 };
 
-ConnectionLimits quick() {
-    ConnectionLimits l;
-    l.idle_ms = 300;
-    l.request_ms = 600;
-    return l;
-}
+ConnectionLimits quick() { return quick_limits(); }
 
 const std::string kHello = "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n";
 

@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "request_scan.h"
@@ -123,5 +128,151 @@ TEST(GameServerRequestScan, AnswersTheSameWhicheverWayTheBytesArrive) {
         for (std::size_t n = 0; n < req.size(); ++n)
             EXPECT_EQ(scan_request(req.substr(0, n), {}).kind, Kind::Incomplete)
                 << n << " of " << req;
+    }
+}
+
+namespace {
+
+using Next = RequestDecision::Kind;
+
+struct DecideCase {
+    const char* what;
+    std::string bytes;
+    RequestProgress progress;
+    Next next;
+    std::size_t length_or_needed = 0;  // Whole: the request's length; Wait: progress.needed
+    int status = 0;
+};
+
+// Feeds `bytes` to decide() in pieces of the sizes `cuts` gives, as the reception does; the
+// last decision.
+template <class Cuts>
+RequestDecision decide_in_pieces(const std::string& bytes, const RequestLimits& limits,
+                                 Cuts&& cuts) {
+    RequestProgress progress;
+    RequestDecision d;
+    std::size_t in = 0;
+    while (in < bytes.size()) {
+        in = std::min(bytes.size(), in + cuts());
+        d = decide(std::string_view(bytes).substr(0, in), progress, limits);
+        if (d.kind != Next::Wait) return d;
+        progress = d.progress;
+    }
+    return d;
+}
+
+}  // namespace
+
+TEST(GameServerRequestScan, DecidesWhatTheBytesSoFarMakeOfTheNextRequest) {
+    RequestLimits limits;
+    limits.max_request_line = 64;
+    limits.max_head_bytes = 128;
+    limits.max_body_bytes = 32;
+    const std::string get = "GET / HTTP/1.1\r\n\r\n";
+    const std::string post = "POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\n";
+    const std::string chunked = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    std::string tiny_chunks = chunked;  // 3 body bytes for every 6 received
+    while (tiny_chunks.size() < 160) tiny_chunks += "1\r\na\r\n";
+    const std::vector<DecideCase> cases = {
+        {"a whole GET", get, {}, Next::Whole, get.size()},
+        {"a GET with the next request's start", get + "GET", {}, Next::Whole, get.size()},
+        {"a head without its end", "GET / HTTP/1.1\r\nHost: x\r\n", {}, Next::Wait},
+        {"a head whose end is in", post, {}, Next::Wait, post.size() + 5},
+        {"a body still short of the length known",
+         post + "ab",
+         {post.size(), post.size() + 5},
+         Next::Wait,
+         post.size() + 5},
+        {"a body whole at the length known",
+         post + "abcde",
+         {post.size(), post.size() + 5},
+         Next::Whole,
+         post.size() + 5},
+        {"a request line past its limit", "GET /" + std::string(70, 'a'), {}, Next::Refuse, 0, 414},
+        {"a request line past its limit since the last look",
+         "GET /" + std::string(70, 'a'),
+         {60, 0},
+         Next::Refuse,
+         0,
+         414},
+        {"a head past its limit",
+         "GET / HTTP/1.1\r\nX: " + std::string(130, 'a'),
+         {},
+         Next::Refuse,
+         0,
+         431},
+        {"a body past its limit",
+         "POST / HTTP/1.1\r\nContent-Length: 33\r\n\r\n",
+         {},
+         Next::Refuse,
+         0,
+         413},
+        {"a head whose end straddles the last look",
+         get,
+         {get.size() - 2, 0},
+         Next::Whole,
+         get.size()},
+        // A bare LF is found once the head ends or grows past a limit, not on every read.
+        {"a broken head not yet at its end", "GET / HTTP/1.1\nX", {}, Next::Wait},
+        {"a broken head at its end", "GET / HTTP/1.1\nX\r\n\r\n", {}, Next::Refuse, 0, 400},
+        {"a buffer full of chunk framing", tiny_chunks, {}, Next::Refuse, 0, 413},
+    };
+    for (const auto& c : cases) {
+        const RequestDecision d = decide(c.bytes, c.progress, limits);
+        EXPECT_EQ(d.kind, c.next) << c.what;
+        if (c.next == Next::Whole) {
+            EXPECT_EQ(d.length, c.length_or_needed) << c.what;
+        }
+        if (c.next == Next::Wait) {
+            EXPECT_EQ(d.progress.needed, c.length_or_needed) << c.what;
+            EXPECT_EQ(d.progress.looked_at, c.bytes.size()) << c.what;
+        }
+        if (c.next == Next::Refuse) {
+            EXPECT_EQ(d.status, c.status) << c.what;
+        }
+    }
+}
+
+TEST(GameServerRequestScan, DecidingPieceByPieceEndsAsScanningTheWhole) {
+    // Whatever sizes the reads come in, the decision the reception reaches once a request has
+    // ended (or grown past a limit) is the one a scan of all the bytes gives.
+    RequestLimits limits;
+    limits.max_request_line = 64;
+    limits.max_head_bytes = 160;
+    limits.max_body_bytes = 48;
+    const std::string chunked = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::vector<std::string> requests = {
+        "GET /games HTTP/1.1\r\nHost: x\r\n\r\n",
+        "POST /a HTTP/1.1\r\nContent-Length: 10\r\n\r\n0123456789",
+        "POST /a HTTP/1.1\r\nContent-Length: 10\r\n\r\n0123456789GET / HTTP/1.1\r\n\r\n",
+        chunked + "5\r\nhello\r\n3\r\nabc\r\n0\r\n\r\n",
+        chunked + "20\r\n" + std::string(32, 'x') + "\r\n20\r\n" + std::string(32, 'y') +
+            "\r\n0\r\n\r\n",
+        "GET /" + std::string(80, 'a') + " HTTP/1.1\r\n\r\n",
+        "GET / HTTP/1.1\r\nX: " + std::string(200, 'b') + "\r\n\r\n",
+        "GET / HTTP/1.1\r\nX: a\nY: b\r\n\r\n",
+        "POST / HTTP/1.1\r\nContent-Length: 49\r\n\r\n",
+        std::string("GET /\0 HTTP/1.1\r\n\r\n", 19),
+    };
+    std::mt19937 rng(20240611);
+    for (const auto& req : requests) {
+        const RequestScan whole = scan_request(req, limits);
+        for (int round = 0; round < 200; ++round) {
+            std::uniform_int_distribution<std::size_t> piece(1, round % 2 ? 4 : 40);
+            const RequestDecision d = decide_in_pieces(req, limits, [&] { return piece(rng); });
+            switch (whole.kind) {
+            case RequestScan::Kind::Complete:
+                ASSERT_EQ(d.kind, Next::Whole) << req;
+                EXPECT_EQ(d.length, whole.length) << req;
+                break;
+            case RequestScan::Kind::Refused:
+                ASSERT_EQ(d.kind, Next::Refuse) << req;
+                EXPECT_EQ(d.status, whole.status) << req;
+                break;
+            case RequestScan::Kind::Incomplete:
+                EXPECT_EQ(d.kind, Next::Wait) << req;
+                break;
+            }
+        }
     }
 }
