@@ -53,7 +53,7 @@ pivot() {
     mount -t proc proc "$root/proc"
     mount --rbind /sys "$root/sys" && mount --make-rslave "$root/sys"
     mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev"
-    mount -t tmpfs -o mode=755 tmpfs "$root/run"
+    mount -t tmpfs -o mode=755 tmpfs "$root/run" && mkdir -m 1777 "$root/run/lock"
     if [ "$share_tmp" = 1 ]; then mount --bind /tmp "$root/tmp"; else mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"; fi
     mkdir -p "$root$src" && mount --bind "$src" "$root$src"
     cp -L /etc/resolv.conf "$root/etc/resolv.conf"

@@ -27,9 +27,17 @@ export async function startRig({ withServer = true, dirs = userDirs() } = {}) {
     await rig.server?.stop();
     rig.server = null;
   };
-  if (withServer) await rig.startServer();
-  rig.app = await startApp({ dirs });
-  rig.main = await rig.app.main();
+  try {
+    if (withServer) await rig.startServer();
+    rig.app = await startApp({ dirs });
+    rig.main = await rig.app.main();
+  } catch (e) {
+    // The caller never gets the rig to stop: what started goes here, or the suite hangs on it.
+    await rig.app?.stop();
+    await rig.sntp.close();
+    await rig.server?.stop();
+    throw e;
+  }
   rig.signIn = async () => {
     await signInThroughForm(rig.main);
     rig.appToken = storedToken(rig.dirs) ?? rig.appToken;

@@ -67,8 +67,11 @@ export function appSpawnOptions(dirs, env = {}, bin = APP) {
  */
 export async function startApp({ dirs = userDirs(), env = {}, bin = APP, timeoutMs = 30000, pollMs = 100 } = {}) {
   const port = await freePort();
-  // Qt's own switch: "rhi" keeps Qt Quick on OpenGL, whatever OpenGL this machine has.
-  const drawing = DRAWING === 'hardware' ? { QT_QUICK_BACKEND: 'rhi' } : {};
+  // Qt's own switch: "rhi" keeps Qt Quick on OpenGL, whatever OpenGL this machine has. The
+  // logging rule has Qt WebEngine print the backend it draws with (Qt 6.4 prints it without the
+  // rule; Qt 6.8 makes it a debug message).
+  const drawing =
+    DRAWING === 'hardware' ? { QT_QUICK_BACKEND: 'rhi', QT_LOGGING_RULES: 'qt.webenginecontext.debug=true' } : {};
   const options = appSpawnOptions(dirs, { QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`, ...drawing, ...env }, bin);
   const spawnedAt = Date.now();
   const proc = spawn(bin, [], { stdio: ['ignore', 'pipe', 'pipe'], ...options });

@@ -100,8 +100,9 @@ test('the packages hold the application, its desktop entry, icons and autostart 
   }
   // Qt comes from Debian: the application depends on its libraries and on the page renderer.
   const deps = dependsNames(debs.app);
+  // Debian 13 renamed some libraries for its 64-bit time_t (libqt6core6t64).
   for (const d of ['libqt6core6', 'libqt6webenginecore6', 'libqt6webenginecore6-bin', 'libbrotli1']) {
-    assert.ok(deps.includes(d), `norvik-vexal does not depend on ${d}: ${deps}`);
+    assert.ok(deps.includes(d) || deps.includes(`${d}t64`), `norvik-vexal does not depend on ${d}: ${deps}`);
   }
   assert.ok(dependsNames(debs.server).includes('libsqlite3-0'));
   assert.deepEqual(
