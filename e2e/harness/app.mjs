@@ -143,7 +143,9 @@ export async function startApp({ dirs = userDirs(), env = {}, bin = APP, timeout
     app.sandbox = await assertSandboxed(proc.pid);
     if (DRAWING === 'hardware') {
       // Qt WebEngine reports at start whether Qt Quick draws on OpenGL ("supported backend").
-      await waitFor(() => /Using Supported QSG Backend: yes/.test(stderr), { timeoutMs: 10000 }).catch(() => {
+      // Qt 6.4 says "Using Supported QSG Backend: yes", Qt 6.8 "QSG RHI Backend Supported: yes".
+      const supported = /Using Supported QSG Backend: yes|QSG RHI Backend Supported: yes/;
+      await waitFor(() => supported.test(stderr), { timeoutMs: 10000 }).catch(() => {
         throw new Error(`the app did not take the hardware drawing path; it said:\n${stderr.slice(0, 800)}`);
       });
     }

@@ -40,10 +40,13 @@ async function startBoth() {
 }
 
 /** The countdown changes within a few seconds (the page runs). */
+// Alive: the countdown moves, or, while it stands at "00:00" for a draw, the balls roll in (one a
+// second, after 2–3 s).
 async function counting(page) {
-  const first = (await displayState(page)).countdown;
-  return waitFor(async () => (await displayState(page)).countdown !== first, {
-    timeoutMs: 4000,
+  const moved = (a, b) => a.countdown !== b.countdown || a.balls.join() !== b.balls.join();
+  const first = await displayState(page);
+  return waitFor(async () => moved(first, await displayState(page)), {
+    timeoutMs: 6000,
     intervalMs: 200,
     what: 'the countdown to move',
   });
