@@ -23,6 +23,10 @@ bool serve_request(ClientConnection& c, Upstream& upstream, const ForwardSetting
     // The library closes its side too when the client asked to close, not always saying so.
     if (client_closes) upstream.close();
 
+    // A client that stopped sending just after its request (its end arrives while the request
+    // is with the library) is told this answer is the last.
+    if (!close && c.buf.size() == c.request_length && peer_finished(c.fd.get())) close = true;
+
     std::string answer;
     if (ex.ok) {
         close = close || ex.frame.close;

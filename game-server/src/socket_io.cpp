@@ -112,4 +112,9 @@ bool send_all(int fd, const char* data, std::size_t size, Millis deadline) {
     return true;
 }
 
+bool peer_finished(int fd) {
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 }  // namespace vexal::gs

@@ -26,6 +26,10 @@ UniqueFd connect_loopback(int port);
 // The numeric address and port of the socket's peer.
 void peer_address(int fd, std::string& ip, int& port);
 
+// True when the peer has closed its sending side and nothing of it is left to read (checked
+// without reading or waiting).
+bool peer_finished(int fd);
+
 // Writes all of `data` before `deadline` (steady_ms); false on failure or time-out.
 bool send_all(int fd, const char* data, std::size_t size, Millis deadline);
 inline bool send_all(int fd, const std::string& data, Millis deadline) {

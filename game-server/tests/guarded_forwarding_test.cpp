@@ -2,6 +2,8 @@
 // routes' server closed to callers without the guard's token, the client told whether its
 // connection stays open, answers passed on whole (or refused), under clients that split,
 // pipeline and vanish at random.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -136,6 +138,10 @@ TEST(GameServerGuard, TheClientIsToldWhetherItsConnectionStaysOpen) {
     for (const auto& c : cases) {
         const int fd = raw_connect(f.port);
         ASSERT_GE(fd, 0);
+        // A client that stops sending right after its request: corked, the request and the end
+        // of its sending leave in one segment, so the guard cannot see one without the other.
+        int cork = c.half_close ? 1 : 0;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &cork, sizeof cork);
         ASSERT_TRUE(raw_send(fd, c.bytes));
         if (c.half_close) ::shutdown(fd, SHUT_WR);
         const auto answers = read_answers(fd, c.answers, 2s);
