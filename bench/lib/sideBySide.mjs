@@ -17,4 +17,9 @@ const mapA = byName(a);
 const mapB = byName(b);
 const names = [...mapA.keys(), ...[...mapB.keys()].filter((n) => !mapA.has(n))];
 const cell = (r) => (r ? [r[1], r[2]].filter(Boolean).join('; ') : '—');
-console.log(table(names.map((n) => [n, cell(mapA.get(n)), cell(mapB.get(n))]), ['figure (same desktop)', labelA, labelB]));
+console.log(
+  table(
+    names.map((n) => [n, cell(mapA.get(n)), cell(mapB.get(n))]),
+    ['figure (same desktop)', labelA, labelB],
+  ),
+);
