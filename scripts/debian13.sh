@@ -10,6 +10,9 @@
 # Usage (as root):
 #   scripts/debian13.sh test [e2e/tests/x.test.mjs …]   build, C++ tests, page tests, end-to-end
 #                                                       (the named suites, or every suite)
+#   scripts/debian13.sh test --smoke                    the same with the end-to-end smoke set
+#                                                       (SMOKE_SUITES below, then the hardware-path
+#                                                       and big-screen suites), as CI runs it
 #   scripts/debian13.sh run CMD [ARG…]                  any command in the checkout, inside the root
 #   scripts/debian13.sh shell                           a shell there
 #   scripts/debian13.sh exec CMD [ARG…]                 CMD inside the root with this environment,
@@ -23,6 +26,16 @@ cd "$(dirname "$0")/.."
 SRC="$PWD"
 ROOT="${VEXAL_DEBIAN13_ROOT:-/var/cache/vexal/debian13}"
 MIRROR="${VEXAL_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
+
+# What CI runs on Debian 13 besides the hardware-path smoke set and the big-screen suite, to stay
+# well inside its time with ./test before it: sign-in and the console, the display through draws,
+# the shell's windows and their single instance, monitors switched off and on, the monitor
+# identification, the packages. Left to `./test debian13`: the fault matrix's rows, the
+# 30-fold monitor repetition, the restore after a power cut, and the hostile page / host /
+# server suites.
+SMOKE_SUITES="e2e/tests/shell.test.mjs e2e/tests/console.test.mjs e2e/tests/display.test.mjs \
+e2e/tests/round-session.test.mjs e2e/tests/round.test.mjs e2e/tests/monitors.test.mjs \
+e2e/tests/screens.test.mjs e2e/tests/panel-live.test.mjs e2e/tests/package.test.mjs"
 
 [ "$(id -u)" -eq 0 ] || { echo "debian13: run as root (debootstrap, mounts, namespaces)" >&2; exit 2; }
 
@@ -78,7 +91,12 @@ mode="${1:-}"
 make_root
 case "$mode" in
   test)
-    enter bash -c '
+    SMOKE=""
+    if [ "${1:-}" = --smoke ]; then
+      shift
+      SMOKE=1
+    fi
+    enter env VEXAL_E2E_SUITES="${SMOKE:+$SMOKE_SUITES}" bash -c '
       set -uo pipefail
       status=0
       stage() { echo "== Debian 13: $1 ($(( SECONDS / 60 )) min $(( SECONDS % 60 )) s)"; }
@@ -90,6 +108,7 @@ case "$mode" in
       stage "page tests"
       npx vitest run || status=1
       stage "end-to-end tests"
+      [ -n "$VEXAL_E2E_SUITES" ] || unset VEXAL_E2E_SUITES
       scripts/e2e.sh "$@" || status=1
       stage "done"
       exit $status

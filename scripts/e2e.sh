@@ -8,6 +8,7 @@
 #   venue PC with a GPU driver (VEXAL_E2E_DRAWING=hardware; e2e/artifacts/hardware/), and the
 #   big-screen suite on a desktop of a 4K TV and a TV at scale 1.5 (VEXAL_DESKTOP_LAYOUT=big).
 #   With files: those only, on the path VEXAL_E2E_DRAWING names (software unless "hardware").
+#   VEXAL_E2E_SUITES (space-separated files) narrows the software-path set of the run without files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,7 +24,9 @@ if [ $# -gt 0 ]; then
 fi
 
 status=0
-VEXAL_E2E_DRAWING=software suites e2e/tests/*.test.mjs || status=1
+# VEXAL_E2E_SUITES: the software-path suites to run (every one by default).
+# shellcheck disable=SC2086
+VEXAL_E2E_DRAWING=software suites ${VEXAL_E2E_SUITES:-e2e/tests/*.test.mjs} || status=1
 echo "== End-to-end smoke set on the hardware drawing path (Qt Quick on OpenGL)"
 VEXAL_E2E_DRAWING=hardware suites "${HARDWARE_SMOKE[@]}" || status=1
 echo "== End-to-end on a 4K TV and a TV at scale 1.5"
