@@ -29,4 +29,14 @@ bool has_token(std::string_view list, std::string_view token) {
     return false;
 }
 
+std::optional<std::size_t> parse_length(std::string_view v) {
+    if (v.empty() || v.size() > 18) return std::nullopt;
+    std::size_t n = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return n;
+}
+
 }  // namespace vexal::gs

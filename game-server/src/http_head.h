@@ -2,11 +2,15 @@
 // names compared without case, values trimmed, comma-separated tokens.
 #pragma once
 
+#include <optional>
+
 #include <string_view>
 
 namespace vexal::gs {
 
 bool same_name(std::string_view a, std::string_view b);
+// A length field: decimal digits only, at most 18 of them (no sign, no overflow).
+std::optional<std::size_t> parse_length(std::string_view v);
 std::string_view trim(std::string_view v);
 // Whether a comma-separated header value holds `token` (compared without case).
 bool has_token(std::string_view list, std::string_view token);

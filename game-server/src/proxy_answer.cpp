@@ -13,16 +13,6 @@ namespace {
 
 AnswerFrame unusable() { return {AnswerFrame::Kind::Unusable}; }
 
-std::optional<std::size_t> parse_length(std::string_view v) {
-    if (v.empty() || v.size() > 18) return std::nullopt;
-    std::size_t n = 0;
-    for (char c : v) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + static_cast<std::size_t>(c - '0');
-    }
-    return n;
-}
-
 // "HTTP/1.x NNN reason": the status, 0 when the line is not one.
 int status_of(std::string_view line) {
     if (line.size() < 12 || line.substr(0, 7) != "HTTP/1." || line[8] != ' ' ||

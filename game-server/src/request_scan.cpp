@@ -10,17 +10,6 @@ namespace {
 
 RequestScan refused(int status) { return {RequestScan::Kind::Refused, 0, status}; }
 
-// Decimal digits only, at most 18 of them (no sign, no overflow).
-std::optional<std::size_t> parse_length(std::string_view v) {
-    if (v.empty() || v.size() > 18) return std::nullopt;
-    std::size_t n = 0;
-    for (char c : v) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + static_cast<std::size_t>(c - '0');
-    }
-    return n;
-}
-
 // The end of a chunked body that starts at `pos`: each chunk a size in hex (no extensions),
 // CRLF, the data, CRLF; then "0", CRLF and CRLF (no trailers).
 RequestScan scan_chunked(std::string_view in, std::size_t pos, const RequestLimits& limits) {
