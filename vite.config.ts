@@ -3,6 +3,7 @@ import solid from 'vite-plugin-solid';
 import { resolve } from 'node:path';
 import { readdirSync, readFileSync, existsSync } from 'node:fs';
 import type { Plugin } from 'vite';
+import facts from './common/facts.json';
 
 const pages = resolve(import.meta.dirname, 'pages');
 
@@ -24,7 +25,7 @@ function plainImages(): Plugin {
 
 // The API base URL comes from the CMake build setting (VEXAL_API_BASE_URL) so that
 // the host's HTTP scope and the pages always agree; `./run` and the tests pass it.
-const apiBaseUrl = process.env.VITE_API_BASE_URL ?? 'http://localhost:3000';
+const apiBaseUrl = process.env.VITE_API_BASE_URL ?? `http://${facts.api.defaultHost}:${facts.api.defaultPort}`;
 
 export default defineConfig({
   root: pages,

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 paths=(pages vite.config.ts tailwind.config.cjs postcss.config.cjs eslint.config.mjs)
-scripts_js=('e2e/**/*.mjs' 'bench/**/*.mjs')
+scripts_js=('e2e/**/*.mjs' 'bench/**/*.mjs' 'common/*.mjs' 'scripts/*.mjs')
 
 case "${1:-}" in
   --check)
