@@ -76,7 +76,8 @@ function importEdges() {
   for (const f of files.filter(isSource)) {
     const text = read(f);
     if (isScript(f)) {
-      const re = /(?:import|export)\s[^'"]*?from\s*['"]([^'"]+)['"]|import\(\s*['"]([^'"]+)['"]\s*\)|^import\s+['"]([^'"]+)['"]/gm;
+      const re =
+        /(?:import|export)\s[^'"]*?from\s*['"]([^'"]+)['"]|import\(\s*['"]([^'"]+)['"]\s*\)|^import\s+['"]([^'"]+)['"]/gm;
       for (const m of text.matchAll(re)) {
         const to = resolveScript(f, m[1] ?? m[2] ?? m[3]);
         if (to) add(unitOf(f), unitOf(to));
@@ -214,6 +215,8 @@ function cppFunctions() {
     .filter(Boolean)
     .map((l) => l.split(' '))
     .filter(([, end]) => end !== '')
+    // ctags names a lambda "__anon…"; its lines already count in the function around it.
+    .filter(([, , name]) => !name.startsWith('__anon'))
     .map(([start, end, name, file]) => ({ file, name, start: +start, lines: +end - +start + 1 }));
 }
 
