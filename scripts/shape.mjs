@@ -210,14 +210,16 @@ function cppFunctions() {
     ['-x', '--_xformat=%n %{end} %N %F', '--fields=+ne', '--kinds-C++=f', '--language-force=C++', ...cpp],
     { cwd: root, encoding: 'utf8', maxBuffer: 64 << 20 },
   );
-  return text
-    .split('\n')
-    .filter(Boolean)
-    .map((l) => l.split(' '))
-    .filter(([, end]) => end !== '')
-    // ctags names a lambda "__anon…"; its lines already count in the function around it.
-    .filter(([, , name]) => !name.startsWith('__anon'))
-    .map(([start, end, name, file]) => ({ file, name, start: +start, lines: +end - +start + 1 }));
+  return (
+    text
+      .split('\n')
+      .filter(Boolean)
+      .map((l) => l.split(' '))
+      .filter(([, end]) => end !== '')
+      // ctags names a lambda "__anon…"; its lines already count in the function around it.
+      .filter(([, , name]) => !name.startsWith('__anon'))
+      .map(([start, end, name, file]) => ({ file, name, start: +start, lines: +end - +start + 1 }))
+  );
 }
 
 function printFunctions() {
