@@ -19,7 +19,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { quantile, fmt } from '../lib/stats.mjs';
-import { descendants, processType, threadTicksByName, CLK_TCK } from '../lib/procfs.mjs';
+import { descendants, processType, threadTicksByName, CLK_TCK } from '../../testkit/procfs.mjs';
 
 /** Records rAF deltas (ms) for `ms` milliseconds; resolves with the array. */
 export function recordFrames(page, ms) {
@@ -171,12 +171,12 @@ function freezeAt(page, ms) {
 export const SHOT_MOMENTS = [0, 350, 800, 1500, 3250, 6600, 10_050, 13_700, 18_900, 19_400, 20_200, 21_000];
 
 async function main(argv) {
-  const { startApp, sleep, waitFor } = await import('../../e2e/harness/app.mjs');
-  const { startGameServer } = await import('../../e2e/harness/server.mjs');
-  const { startSntp } = await import('../../e2e/harness/sntp.mjs');
-  const { storeToken } = await import('../../e2e/harness/store.mjs');
-  const { openDisplay } = await import('../../e2e/harness/display.mjs');
-  const { APP } = await import('../../e2e/harness/paths.mjs');
+  const { startApp, sleep, waitFor } = await import('../../testkit/app.mjs');
+  const { startGameServer } = await import('../../testkit/server.mjs');
+  const { startSntp } = await import('../../testkit/sntp.mjs');
+  const { storeToken } = await import('../../testkit/store.mjs');
+  const { openDisplay } = await import('../../testkit/display.mjs');
+  const { APP } = await import('../../testkit/paths.mjs');
 
   const opt = { bin: APP, runs: 1, jackpot: false, trace: null, shots: null };
   for (let i = 0; i < argv.length; i++) {

@@ -3,13 +3,13 @@
 // Blink's layout/style/paint counters and the compositors' frames at rest, and what each entry
 // page loaded. `bin` is the app to measure (this build unless told); `env` is added to its
 // environment (QT_QUICK_BACKEND=rhi: the hardware drawing path).
-import { startApp, sleep, waitFor } from '../../e2e/harness/app.mjs';
-import { startGameServer } from '../../e2e/harness/server.mjs';
-import { startSntp } from '../../e2e/harness/sntp.mjs';
-import { renderers, threadTicksByName, descendants, CLK_TCK } from '../lib/procfs.mjs';
+import { startApp, sleep, waitFor } from '../../testkit/app.mjs';
+import { startGameServer } from '../../testkit/server.mjs';
+import { startSntp } from '../../testkit/sntp.mjs';
+import { renderers, threadTicksByName, descendants, CLK_TCK } from '../../testkit/procfs.mjs';
 import { startMetrics, traceCounts } from '../lib/counters.mjs';
-import { storeToken } from '../../e2e/harness/store.mjs';
-import { openDisplay } from '../../e2e/harness/display.mjs';
+import { storeToken } from '../../testkit/store.mjs';
+import { openDisplay } from '../../testkit/display.mjs';
 import { sampleTreePss } from './memory.mjs';
 import { measureCpu } from './cpu.mjs';
 import { recordFrames } from './frames.mjs';

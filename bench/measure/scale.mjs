@@ -16,13 +16,13 @@
 // through QTWEBENGINE_CHROMIUM_FLAGS, to weigh a process model against the build's own).
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
-import { startApp, sleep, waitFor } from '../../e2e/harness/app.mjs';
-import { startGameServer } from '../../e2e/harness/server.mjs';
-import { startSntp } from '../../e2e/harness/sntp.mjs';
-import { storeToken } from '../../e2e/harness/store.mjs';
-import { openDisplay, tvWall } from '../../e2e/harness/display.mjs';
-import { APP, ROOT } from '../../e2e/harness/paths.mjs';
-import { CLK_TCK, cpuTicks, descendants, processType, startTicks } from '../lib/procfs.mjs';
+import { startApp, sleep, waitFor } from '../../testkit/app.mjs';
+import { startGameServer } from '../../testkit/server.mjs';
+import { startSntp } from '../../testkit/sntp.mjs';
+import { storeToken } from '../../testkit/store.mjs';
+import { openDisplay, tvWall } from '../../testkit/display.mjs';
+import { APP, ROOT } from '../../testkit/paths.mjs';
+import { CLK_TCK, cpuTicks, descendants, processType, startTicks } from '../../testkit/procfs.mjs';
 import { median, quantile, fmt, mib } from '../lib/stats.mjs';
 import { recordFrames } from './frames.mjs';
 

@@ -6,12 +6,12 @@
 // the clocks of one page, at rest and while the displays animate a draw. So that the
 // countdowns run through a draw, both pages go offline and online again just after it: the
 // pending game, by then more than a minute old, is fetched again and the next round counted.
-import { startApp, sleep, waitFor } from '../../e2e/harness/app.mjs';
-import { hostInvoke } from '../../e2e/harness/bridge.mjs';
-import { startGameServer } from '../../e2e/harness/server.mjs';
-import { startSntp } from '../../e2e/harness/sntp.mjs';
-import { storeToken } from '../../e2e/harness/store.mjs';
-import { openDisplay } from '../../e2e/harness/display.mjs';
+import { startApp, sleep, waitFor } from '../../testkit/app.mjs';
+import { hostInvoke } from '../../testkit/bridge.mjs';
+import { startGameServer } from '../../testkit/server.mjs';
+import { startSntp } from '../../testkit/sntp.mjs';
+import { storeToken } from '../../testkit/store.mjs';
+import { openDisplay } from '../../testkit/display.mjs';
 import { median } from '../lib/stats.mjs';
 
 /** The time server runs this far behind the machine (the game server's clock). */

@@ -8,11 +8,11 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import { spawn } from 'node:child_process';
-import { appSpawnOptions, startApp, waitFor, sleep } from '../harness/app.mjs';
-import { hostInvoke } from '../harness/bridge.mjs';
-import { startSntp } from '../harness/sntp.mjs';
-import { readSettings } from '../harness/store.mjs';
-import { APP } from '../harness/paths.mjs';
+import { appSpawnOptions, startApp, waitFor, sleep } from '../../testkit/app.mjs';
+import { hostInvoke } from '../../testkit/bridge.mjs';
+import { startSntp } from '../../testkit/sntp.mjs';
+import { readSettings } from '../../testkit/store.mjs';
+import { APP } from '../../testkit/paths.mjs';
 
 const API = 'http://localhost:3000';
 const OTHER_LABEL = 'monitor_2';

@@ -6,8 +6,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { connect } from 'node:net';
 import { request } from 'node:http';
-import { startGameServer, CASHIER } from '../harness/server.mjs';
-import { sleep } from '../harness/net.mjs';
+import { startGameServer, CASHIER } from '../../testkit/server.mjs';
+import { sleep } from '../../testkit/net.mjs';
 
 const PORT = 3000;
 let server;
