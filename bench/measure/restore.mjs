@@ -15,6 +15,7 @@ import { signInThroughForm, startDisplay, displaysByMonitor } from '../../testki
 import { waitForSettings } from '../../testkit/store.mjs';
 import { displayRecord, displaysCounting, powerCut } from '../../testkit/restore.mjs';
 import { median, fmt } from '../lib/stats.mjs';
+import { ROUND_SECONDS } from '../../common/facts.mjs';
 
 const spread = (v) => `min ${fmt(Math.min(...v), 0)} / max ${fmt(Math.max(...v), 0)} ms`;
 
@@ -22,7 +23,7 @@ export async function benchRestore({ bin, log, env = process.env }) {
   const runs = Number(env.BENCH_RESTORES ?? 3);
   const outageMs = Number(env.BENCH_RESTORE_OUTAGE_SECONDS ?? 10) * 1000;
   const gs = {
-    roundSeconds: 240,
+    roundSeconds: ROUND_SECONDS,
     dataDir: mkdtempSync(join(tmpdir(), 'vexal-gs-bench-restore-')),
     extraArgs: ['--jackpot-chance', '0', '--quiet'],
   };

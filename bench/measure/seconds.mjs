@@ -13,6 +13,7 @@ import { startSntp } from '../../testkit/sntp.mjs';
 import { storeToken } from '../../testkit/store.mjs';
 import { openDisplay } from '../../testkit/display.mjs';
 import { median } from '../lib/stats.mjs';
+import { ROUND_SECONDS } from '../../common/facts.mjs';
 
 /** The time server runs this far behind the machine (the game server's clock). */
 export const SECONDS_SKEW_MS = -2500;
@@ -106,8 +107,9 @@ export async function measureSeconds({ bin, restSeconds = 65, log = () => {} } =
       return m ? Number(m[1]) * 60 + Number(m[2]) : NaN;
     };
     // A clock's reading as seconds left: its text, or the progress bar's scale (a full bar is
-    // 240 s), whose edge sits on whole pixels: to the nearest second.
-    const readingOf = (c) => (c.clock === 'progress' ? Math.round((1 - parseFloat(c.text)) * 240) : secondsOf(c.text));
+    // the round length the page knows), whose edge sits on whole pixels: to the nearest second.
+    const readingOf = (c) =>
+      c.clock === 'progress' ? Math.round((1 - parseFloat(c.text)) * ROUND_SECONDS) : secondsOf(c.text);
     logs.forEach((entries, monitor) => {
       const shown = {};
       for (const c of entries) {

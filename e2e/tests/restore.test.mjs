@@ -17,9 +17,10 @@ import { signInThroughForm, startDisplay, displaysByMonitor } from '../../testki
 import { DISPLAY_URL, MONITORS } from '../../testkit/display.mjs';
 import { readSettings, waitForSettings } from '../../testkit/store.mjs';
 import { switchOffRight, switchOnRight, rightIsOn } from '../../testkit/monitors.mjs';
+import { ROUND_SECONDS } from '../../common/facts.mjs';
 
 const dataDir = mkdtempSync(join(tmpdir(), 'vexal-gs-restore-'));
-const GS = { roundSeconds: 240, dataDir, extraArgs: ['--jackpot-chance', '0', '--quiet'] };
+const GS = { roundSeconds: ROUND_SECONDS, dataDir, extraArgs: ['--jackpot-chance', '0', '--quiet'] };
 const WITHIN_MS = 15_000;
 
 let server;

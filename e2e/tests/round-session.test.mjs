@@ -16,6 +16,7 @@ import {
 } from '../../testkit/round.mjs';
 import { DISPLAY_URL, closeDisplay } from '../../testkit/display.mjs';
 import { storedToken, tokenLeaks } from '../../testkit/store.mjs';
+import { ROUND_SECONDS } from '../../common/facts.mjs';
 
 let server;
 let sntp;
@@ -36,7 +37,7 @@ async function noDisplays() {
 }
 
 before(async () => {
-  server = await startGameServer({ roundSeconds: 240, extraArgs: ['--jackpot-chance', '0', '--quiet'] });
+  server = await startGameServer({ roundSeconds: ROUND_SECONDS, extraArgs: ['--jackpot-chance', '0', '--quiet'] });
   sntp = await startSntp();
   app = await startApp();
   main = await app.main();

@@ -6,10 +6,10 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { connect } from 'node:net';
 import { request } from 'node:http';
-import { startGameServer, CASHIER } from '../../testkit/server.mjs';
+import { startGameServer, API_PORT, CASHIER } from '../../testkit/server.mjs';
 import { sleep } from '../../testkit/net.mjs';
 
-const PORT = 3000;
+const PORT = API_PORT;
 let server;
 
 before(async () => {
