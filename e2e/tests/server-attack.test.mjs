@@ -13,7 +13,7 @@ const PORT = API_PORT;
 let server;
 
 before(async () => {
-  // The demo server's own sign-in rate (the harness sets a generous one for the other suites).
+  // The demo server's own sign-in rate (the test kit sets a generous one for the other suites).
   server = await startGameServer({
     roundSeconds: 60,
     extraArgs: ['--quiet', '--sign-in-burst', '10', '--sign-in-per-minute', '10'],
