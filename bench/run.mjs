@@ -17,7 +17,7 @@
 // written to as JSON, for bench/lib/sideBySide.mjs).
 import { writeFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { ROOT, APP, BIN } from '../e2e/harness/paths.mjs';
+import { ROOT, APP, BIN } from '../testkit/paths.mjs';
 import { measureStartup } from './measure/startup.mjs';
 import { measureLive } from './measure/live.mjs';
 import { describeFrames } from './measure/frames.mjs';

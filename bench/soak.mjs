@@ -11,12 +11,12 @@
 //
 // Settings (environment): SOAK_ROUNDS (500: server rounds drawn while the displays run),
 // SOAK_ROUND_SECONDS (5), SOAK_WINDOWS (1 or 2).
-import { startApp, sleep, waitFor } from '../e2e/harness/app.mjs';
-import { startGameServer } from '../e2e/harness/server.mjs';
-import { startSntp } from '../e2e/harness/sntp.mjs';
-import { renderers, pssKiB, treePss, pssByKind } from './lib/procfs.mjs';
-import { storeToken } from '../e2e/harness/store.mjs';
-import { openDisplay } from '../e2e/harness/display.mjs';
+import { startApp, sleep, waitFor } from '../testkit/app.mjs';
+import { startGameServer } from '../testkit/server.mjs';
+import { startSntp } from '../testkit/sntp.mjs';
+import { renderers, pssKiB, treePss, pssByKind } from '../testkit/procfs.mjs';
+import { storeToken } from '../testkit/store.mjs';
+import { openDisplay } from '../testkit/display.mjs';
 import { linearFit, median, fmt, mib } from './lib/stats.mjs';
 import { table } from './lib/table.mjs';
 

@@ -2,7 +2,7 @@
 # Prints the benchmark figures (bench/run.mjs): start-up against a bare Qt WebEngine window,
 # CPU at rest, frame pacing through a draw, memory with 0/1/2 displays, serve time and page
 # sizes. Needs a finished build (build/). Takes about 5 minutes. The app is driven through the
-# e2e harness (e2e/harness/).
+# test kit (testkit/).
 # Runs on its own virtual desktop, in a private network namespace as root (scripts/isolated.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -2,11 +2,11 @@
 # Starts a virtual desktop with two monitors side by side (1920x1080 + 1280x1024) on display
 # $1 (default :94): Xorg with the dummy driver, xrandr monitors, openbox and xcompmgr.
 # Prints nothing on success; `scripts/desktop.sh stop :94` ends it.
-# The e2e harness knows the monitors' geometry as MONITORS (e2e/harness/display.mjs).
+# The test kit knows the monitors' geometry as MONITORS (testkit/display.mjs).
 # VEXAL_DESKTOP_TVS=N (2 to 8): N monitors of 1920x1080 side by side instead (the output's own,
-# then TV2 to TVN; the harness's tvWall(N)); the bench's scale measure uses four.
+# then TV2 to TVN; the test kit's tvWall(N)); the bench's scale measure uses four.
 # VEXAL_DESKTOP_LAYOUT=big: a 3840x2160 TV ("UHD", at 0,0) beside a 1920x1080 one ("FHD", at
-# 3840,0) that the app is told to scale by 1.5 (QT_SCREEN_SCALE_FACTORS, the harness's BIG_TVS).
+# 3840,0) that the app is told to scale by 1.5 (QT_SCREEN_SCALE_FACTORS, the test kit's BIG_TVS).
 set -euo pipefail
 DISPLAY_NUM="${2:-${1:-:94}}"
 STATE_DIR="${TMPDIR:-/tmp}/vexal-desktop-${DISPLAY_NUM#:}"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Formats (Prettier) the pages, the top-level build configuration and the end-to-end and
-# benchmark scripts, and lints (ESLint) the pages and the build configuration.
+# Formats (Prettier) the pages, the top-level build configuration, the test kit and the
+# end-to-end and benchmark scripts, and lints (ESLint) the pages and the build configuration.
 # Usage: scripts/format-pages.sh           rewrite the files in place, fix what the linter can
 #        scripts/format-pages.sh --check   change nothing; exit non-zero on any file the
 #                                          formatter would change or any lint finding
@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 paths=(pages vite.config.ts tailwind.config.cjs postcss.config.cjs eslint.config.mjs)
-scripts_js=('e2e/**/*.mjs' 'bench/**/*.mjs' 'common/*.mjs' 'scripts/*.mjs')
+scripts_js=('testkit/**/*.mjs' 'e2e/**/*.mjs' 'bench/**/*.mjs' 'common/*.mjs' 'scripts/*.mjs')
 
 case "${1:-}" in
   --check)

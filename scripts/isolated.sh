@@ -3,8 +3,8 @@
 # command ends. As root it runs inside a private network namespace: the demo game server's port
 # 3000, the fake time server and the app's DevTools ports are then private to this run, so runs
 # never collide with each other or with a `./run` on the same machine, and nothing leaves the
-# loopback interface. The app itself is started as an ordinary account by the harness
-# (e2e/harness/account.mjs, scripts/app-user.sh).
+# loopback interface. The app itself is started as an ordinary account by the test kit
+# (testkit/account.mjs, scripts/app-user.sh).
 # Usage: scripts/isolated.sh COMMAND [ARG…]   (from the repository root)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,7 +1,7 @@
 // The browser's own counters for a page over a window of time, taken over the DevTools
 // protocol: Blink's layout and style figures (Performance.getMetrics deltas) and, from a trace,
 // the paints of the page's renderer and the frames the compositors produce.
-import { sleep } from '../../e2e/harness/net.mjs';
+import { sleep } from '../../testkit/net.mjs';
 
 const METRICS = [
   'LayoutCount',

@@ -4,13 +4,13 @@
 // so the machine's own background (the displays counting down, other work on a shared machine)
 // is measured alongside and taken away; the whole app's process tree is counted (host and
 // every QtWebEngineProcess). The figure is then put at the panel's rate, one picture every 5 s.
-import { startApp, sleep } from '../../e2e/harness/app.mjs';
-import { startGameServer } from '../../e2e/harness/server.mjs';
-import { startSntp } from '../../e2e/harness/sntp.mjs';
-import { storeToken } from '../../e2e/harness/store.mjs';
-import { openDisplay, MONITORS } from '../../e2e/harness/display.mjs';
-import { hostInvoke } from '../../e2e/harness/bridge.mjs';
-import { CLK_TCK, cpuTicks, descendants } from '../lib/procfs.mjs';
+import { startApp, sleep } from '../../testkit/app.mjs';
+import { startGameServer } from '../../testkit/server.mjs';
+import { startSntp } from '../../testkit/sntp.mjs';
+import { storeToken } from '../../testkit/store.mjs';
+import { openDisplay, MONITORS } from '../../testkit/display.mjs';
+import { hostInvoke } from '../../testkit/bridge.mjs';
+import { CLK_TCK, cpuTicks, descendants } from '../../testkit/procfs.mjs';
 import { median } from '../lib/stats.mjs';
 
 /** The panels' rhythm: one picture of the shown panel's TV every 5 s. */

@@ -1,7 +1,7 @@
 // CPU use of chosen processes over a window of time, sampled in slices: the whole-window
 // percentage (of one core) and the distribution over slices.
-import { CLK_TCK, cpuTicks } from '../lib/procfs.mjs';
-import { sleep } from '../../e2e/harness/net.mjs';
+import { CLK_TCK, cpuTicks } from '../../testkit/procfs.mjs';
+import { sleep } from '../../testkit/net.mjs';
 import { mean, median, quantile } from '../lib/stats.mjs';
 
 // A process gone in the window counts what it had used when last seen.

@@ -19,7 +19,8 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { quantile, fmt } from '../lib/stats.mjs';
-import { descendants, processType, threadTicksByName, CLK_TCK } from '../lib/procfs.mjs';
+import { sleep, waitFor } from '../../testkit/net.mjs';
+import { descendants, processType, threadTicksByName, CLK_TCK } from '../../testkit/procfs.mjs';
 
 /** Records rAF deltas (ms) for `ms` milliseconds; resolves with the array. */
 export function recordFrames(page, ms) {
@@ -170,15 +171,9 @@ function freezeAt(page, ms) {
 /** Moments (ms after the first ball left) the --shots pictures are taken at. */
 export const SHOT_MOMENTS = [0, 350, 800, 1500, 3250, 6600, 10_050, 13_700, 18_900, 19_400, 20_200, 21_000];
 
-async function main(argv) {
-  const { startApp, sleep, waitFor } = await import('../../e2e/harness/app.mjs');
-  const { startGameServer } = await import('../../e2e/harness/server.mjs');
-  const { startSntp } = await import('../../e2e/harness/sntp.mjs');
-  const { storeToken } = await import('../../e2e/harness/store.mjs');
-  const { openDisplay } = await import('../../e2e/harness/display.mjs');
-  const { APP } = await import('../../e2e/harness/paths.mjs');
-
-  const opt = { bin: APP, runs: 1, jackpot: false, trace: null, shots: null };
+/** The command line of the run on its own. */
+function parseArgs(argv, bin) {
+  const opt = { bin, runs: 1, jackpot: false, trace: null, shots: null };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--bin') opt.bin = resolve(argv[++i]);
@@ -188,33 +183,39 @@ async function main(argv) {
     else if (a === '--shots') opt.shots = resolve(argv[++i]);
     else throw new Error(`unknown argument ${a}`);
   }
+  return opt;
+}
 
-  const sntp = await startSntp();
-  const server = await startGameServer({ roundSeconds: 3600, extraArgs: ['--quiet'] });
-  const app = await startApp({ bin: opt.bin });
-  const all = [];
-  try {
-    const main = await app.main();
-    const token = await server.login();
-    await storeToken(main, token);
-    const newest = async () => (await server.get('/games?limit=1', token))[0]?.id;
-    /** Sets a draw `seconds` ahead; resolves with its time once the display counts to it. */
-    const nextDraw = async (seconds) => {
-      if (opt.jackpot) await server.control('force-jackpot');
-      const g = await server.control('draw-in', { seconds });
-      return Date.parse(g.endedAt);
-    };
-    let drawAt = await nextDraw(20);
-    const { page } = await openDisplay(app, main, { monitor: 0 });
-    const cdp = await page.target().createCDPSession();
-    await cdp.send('Performance.enable');
-    /** Waits until `ms` before the draw time, then until the game after `previous` is drawn. */
-    const untilDraw = async (ms = 1000) => {
+/**
+ * One display on the first monitor counting to a draw 20 s away, with its DevTools session.
+ * `untilDraw(ms)` waits until `ms` before the draw time; `throughDraw()` records frames through
+ * the draw and sets the next one, 40 s away, as soon as the server has drawn.
+ */
+async function openDrawSession({ app, server, jackpot }) {
+  const { storeToken } = await import('../../testkit/store.mjs');
+  const { openDisplay } = await import('../../testkit/display.mjs');
+  const main = await app.main();
+  const token = await server.login();
+  await storeToken(main, token);
+  const newest = async () => (await server.get('/games?limit=1', token))[0]?.id;
+  /** Sets a draw `seconds` ahead; resolves with its time. */
+  const nextDraw = async (seconds) => {
+    if (jackpot) await server.control('force-jackpot');
+    const g = await server.control('draw-in', { seconds });
+    return Date.parse(g.endedAt);
+  };
+  let drawAt = await nextDraw(20);
+  const { page } = await openDisplay(app, main, { monitor: 0 });
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Performance.enable');
+  return {
+    page,
+    cdp,
+    async untilDraw(ms = 1000) {
       const wait = drawAt - Date.now() - ms;
       if (wait > 0) await sleep(wait);
-    };
-    /** Records frames through the draw; sets the next one as soon as the server has drawn. */
-    const throughDraw = async () => {
+    },
+    async throughDraw() {
       const shown = await newest();
       const recording = recordFrames(page, 26_000);
       await waitFor(async () => (await newest()) !== shown, {
@@ -225,76 +226,98 @@ async function main(argv) {
       // Before the display asks for the next pending game, and after this recording.
       drawAt = await nextDraw(40);
       return recording;
-    };
+    },
+  };
+}
 
-    const xPids = execFileSync('pgrep', ['-x', 'Xorg|Xvfb'], { encoding: 'utf8' })
-      .split('\n')
-      .filter(Boolean)
-      .map(Number);
-    for (let run = 1; run <= opt.runs; run++) {
-      await untilDraw();
-      const a = await metrics(cdp);
-      const ticks = appThreadTicks(app.proc.pid, xPids);
-      const deltas = await throughDraw();
-      const b = await metrics(cdp);
-      const cpu = cpuLine(ticks, appThreadTicks(app.proc.pid, xPids));
-      all.push(...deltas);
-      console.log(`run ${run}: ${describeFrames(deltas)}`);
-      console.log(`  renderer: ${metricsLine(a, b)}`);
-      console.log(`  CPU through the draw: ${cpu}`);
-    }
-    if (opt.runs > 1) console.log(`all ${opt.runs} runs: ${describeFrames(all)}`);
+/** `runs` draws: each one's frame pacing, the renderer's counters and the CPU by thread. */
+async function measureDraws(session, hostPid, runs) {
+  const xPids = execFileSync('pgrep', ['-x', 'Xorg|Xvfb'], { encoding: 'utf8' })
+    .split('\n')
+    .filter(Boolean)
+    .map(Number);
+  const all = [];
+  for (let run = 1; run <= runs; run++) {
+    await session.untilDraw();
+    const a = await metrics(session.cdp);
+    const ticks = appThreadTicks(hostPid, xPids);
+    const deltas = await session.throughDraw();
+    const b = await metrics(session.cdp);
+    const cpu = cpuLine(ticks, appThreadTicks(hostPid, xPids));
+    all.push(...deltas);
+    console.log(`run ${run}: ${describeFrames(deltas)}`);
+    console.log(`  renderer: ${metricsLine(a, b)}`);
+    console.log(`  CPU through the draw: ${cpu}`);
+  }
+  if (runs > 1) console.log(`all ${runs} runs: ${describeFrames(all)}`);
+}
 
-    if (opt.trace) {
-      await untilDraw();
-      const categories = (
-        process.env.FRAMES_TRACE_CATEGORIES ?? 'devtools.timeline,disabled-by-default-devtools.timeline.frame,viz'
-      ).split(',');
-      const tracing = await page.target().createCDPSession();
-      const traceEvents = [];
-      tracing.on('Tracing.dataCollected', ({ value }) => traceEvents.push(...value));
-      const complete = new Promise((r) => tracing.once('Tracing.tracingComplete', r));
-      await tracing.send('Tracing.start', {
-        transferMode: 'ReportEvents',
-        traceConfig: { recordMode: 'recordContinuously', includedCategories: categories },
-      });
-      const deltas = await throughDraw();
-      await tracing.send('Tracing.end');
-      await complete;
-      writeFileSync(opt.trace, JSON.stringify({ traceEvents }));
-      console.log(`traced draw: ${describeFrames(deltas)}`);
-      console.log(`  trace ${opt.trace}: where the time went (thread | event: total ms, count)`);
-      for (const r of traceSummary(traceEvents, { top: 40 })) {
-        console.log(`    ${r.thread} | ${r.name}: ${fmt(r.ms, 0)} ms ×${r.count}`);
-      }
-    }
+/** One more draw under a timeline trace, written to `file`; prints where the time went. */
+async function traceDraw(session, file) {
+  await session.untilDraw();
+  const categories = (
+    process.env.FRAMES_TRACE_CATEGORIES ?? 'devtools.timeline,disabled-by-default-devtools.timeline.frame,viz'
+  ).split(',');
+  const tracing = await session.page.target().createCDPSession();
+  const traceEvents = [];
+  tracing.on('Tracing.dataCollected', ({ value }) => traceEvents.push(...value));
+  const complete = new Promise((r) => tracing.once('Tracing.tracingComplete', r));
+  await tracing.send('Tracing.start', {
+    transferMode: 'ReportEvents',
+    traceConfig: { recordMode: 'recordContinuously', includedCategories: categories },
+  });
+  const deltas = await session.throughDraw();
+  await tracing.send('Tracing.end');
+  await complete;
+  writeFileSync(file, JSON.stringify({ traceEvents }));
+  console.log(`traced draw: ${describeFrames(deltas)}`);
+  console.log(`  trace ${file}: where the time went (thread | event: total ms, count)`);
+  for (const r of traceSummary(traceEvents, { top: 40 })) {
+    console.log(`    ${r.thread} | ${r.name}: ${fmt(r.ms, 0)} ms ×${r.count}`);
+  }
+}
 
-    if (opt.shots) {
-      mkdirSync(opt.shots, { recursive: true });
-      const strip = () => page.evaluate(() => [...document.querySelectorAll('.ball')].map((b) => b.textContent).join());
-      const shown = await strip();
-      await untilDraw(0);
-      // The strip holds the new game's balls: the draw's animations are all created.
-      await waitFor(async () => (await strip()) !== shown, { what: 'the draw', timeoutMs: 15_000, intervalMs: 50 });
-      await sleep(300);
-      for (const ms of SHOT_MOMENTS) {
-        await freezeAt(page, ms);
-        await page.screenshot({ path: join(opt.shots, `draw-${String(ms).padStart(5, '0')}.png`) });
-      }
-      console.log(`pictures of the draw in ${opt.shots}: ${SHOT_MOMENTS.join(', ')} ms`);
-      if (opt.jackpot) {
-        await page.evaluate(() => document.getAnimations().forEach((a) => a.finish()));
-        await waitFor(
-          () =>
-            page.evaluate(
-              () => !document.querySelector('[data-testid="jackpot-overlay"]').classList.contains('hidden'),
-            ),
-          { what: 'jackpot overlay', timeoutMs: 40_000, intervalMs: 100 },
-        );
-        await sleep(1000);
-        await page.screenshot({ path: join(opt.shots, 'jackpot.png') });
-      }
-    }
+/** One more draw photographed at SHOT_MOMENTS into `dir`, and the jackpot overlay with --jackpot. */
+async function shootDraw({ page, untilDraw }, dir, jackpot) {
+  mkdirSync(dir, { recursive: true });
+  const strip = () => page.evaluate(() => [...document.querySelectorAll('.ball')].map((b) => b.textContent).join());
+  const shown = await strip();
+  await untilDraw(0);
+  // The strip holds the new game's balls: the draw's animations are all created.
+  await waitFor(async () => (await strip()) !== shown, { what: 'the draw', timeoutMs: 15_000, intervalMs: 50 });
+  await sleep(300);
+  for (const ms of SHOT_MOMENTS) {
+    await freezeAt(page, ms);
+    await page.screenshot({ path: join(dir, `draw-${String(ms).padStart(5, '0')}.png`) });
+  }
+  console.log(`pictures of the draw in ${dir}: ${SHOT_MOMENTS.join(', ')} ms`);
+  if (jackpot) {
+    await page.evaluate(() => document.getAnimations().forEach((a) => a.finish()));
+    await waitFor(
+      () =>
+        page.evaluate(() => !document.querySelector('[data-testid="jackpot-overlay"]').classList.contains('hidden')),
+      { what: 'jackpot overlay', timeoutMs: 40_000, intervalMs: 100 },
+    );
+    await sleep(1000);
+    await page.screenshot({ path: join(dir, 'jackpot.png') });
+  }
+}
+
+async function main(argv) {
+  const { startApp } = await import('../../testkit/app.mjs');
+  const { startGameServer } = await import('../../testkit/server.mjs');
+  const { startSntp } = await import('../../testkit/sntp.mjs');
+  const { APP } = await import('../../testkit/paths.mjs');
+  const opt = parseArgs(argv, APP);
+
+  const sntp = await startSntp();
+  const server = await startGameServer({ roundSeconds: 3600, extraArgs: ['--quiet'] });
+  const app = await startApp({ bin: opt.bin });
+  try {
+    const session = await openDrawSession({ app, server, jackpot: opt.jackpot });
+    await measureDraws(session, app.proc.pid, opt.runs);
+    if (opt.trace) await traceDraw(session, opt.trace);
+    if (opt.shots) await shootDraw(session, opt.shots, opt.jackpot);
   } finally {
     await app.stop();
     await server.stop();

@@ -1,6 +1,6 @@
 // Memory of the whole app: PSS of the host plus every QtWebEngineProcess below it.
-import { treePss } from '../lib/procfs.mjs';
-import { sleep } from '../../e2e/harness/net.mjs';
+import { treePss } from '../../testkit/procfs.mjs';
+import { sleep } from '../../testkit/net.mjs';
 import { median } from '../lib/stats.mjs';
 
 /** Median of a few PSS samples (KiB) a second apart, total and by process type. */

@@ -7,14 +7,15 @@
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startApp, sleep } from '../../e2e/harness/app.mjs';
-import { startGameServer } from '../../e2e/harness/server.mjs';
-import { startSntp } from '../../e2e/harness/sntp.mjs';
-import { waitForScreenManager } from '../../e2e/harness/console.mjs';
-import { signInThroughForm, startDisplay, displaysByMonitor } from '../../e2e/harness/round.mjs';
-import { waitForSettings } from '../../e2e/harness/store.mjs';
-import { displayRecord, displaysCounting, powerCut } from '../../e2e/harness/restore.mjs';
+import { startApp, sleep } from '../../testkit/app.mjs';
+import { startGameServer } from '../../testkit/server.mjs';
+import { startSntp } from '../../testkit/sntp.mjs';
+import { waitForScreenManager } from '../../testkit/console.mjs';
+import { signInThroughForm, startDisplay, displaysByMonitor } from '../../testkit/round.mjs';
+import { waitForSettings } from '../../testkit/store.mjs';
+import { displayRecord, displaysCounting, powerCut } from '../../testkit/restore.mjs';
 import { median, fmt } from '../lib/stats.mjs';
+import { ROUND_SECONDS } from '../../common/facts.mjs';
 
 const spread = (v) => `min ${fmt(Math.min(...v), 0)} / max ${fmt(Math.max(...v), 0)} ms`;
 
@@ -22,7 +23,7 @@ export async function benchRestore({ bin, log, env = process.env }) {
   const runs = Number(env.BENCH_RESTORES ?? 3);
   const outageMs = Number(env.BENCH_RESTORE_OUTAGE_SECONDS ?? 10) * 1000;
   const gs = {
-    roundSeconds: 240,
+    roundSeconds: ROUND_SECONDS,
     dataDir: mkdtempSync(join(tmpdir(), 'vexal-gs-bench-restore-')),
     extraArgs: ['--jackpot-chance', '0', '--quiet'],
   };

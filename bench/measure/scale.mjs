@@ -16,15 +16,16 @@
 // through QTWEBENGINE_CHROMIUM_FLAGS, to weigh a process model against the build's own).
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
-import { startApp, sleep, waitFor } from '../../e2e/harness/app.mjs';
-import { startGameServer } from '../../e2e/harness/server.mjs';
-import { startSntp } from '../../e2e/harness/sntp.mjs';
-import { storeToken } from '../../e2e/harness/store.mjs';
-import { openDisplay, tvWall } from '../../e2e/harness/display.mjs';
-import { APP, ROOT } from '../../e2e/harness/paths.mjs';
-import { CLK_TCK, cpuTicks, descendants, processType, startTicks } from '../lib/procfs.mjs';
+import { startApp, sleep, waitFor } from '../../testkit/app.mjs';
+import { startGameServer } from '../../testkit/server.mjs';
+import { startSntp } from '../../testkit/sntp.mjs';
+import { storeToken } from '../../testkit/store.mjs';
+import { openDisplay, tvWall } from '../../testkit/display.mjs';
+import { APP, ROOT } from '../../testkit/paths.mjs';
+import { CLK_TCK, cpuTicks, descendants, processType, startTicks } from '../../testkit/procfs.mjs';
 import { median, quantile, fmt, mib } from '../lib/stats.mjs';
 import { recordFrames } from './frames.mjs';
+import { ROUND_SECONDS } from '../../common/facts.mjs';
 
 const TVS = 4;
 const DESKTOP = `${ROOT}/scripts/desktop.sh`;
@@ -127,6 +128,77 @@ const countdownOf = (page) => page.evaluate(() => document.querySelector('[data-
 const ballsOf = (page) =>
   page.evaluate(() => [...document.querySelectorAll('.ball')].map((b) => b.textContent).join(','));
 
+/**
+ * Opens display `n` on monitor n of `monitors` and names its renderer in `owners` ("display n";
+ * without a renderer of its own, the console's becomes the "shared renderer").
+ */
+async function addDisplay(app, main, n, monitors, owners) {
+  const host = app.proc.pid;
+  const before = new Set(rendererPids(host));
+  const { page } = await openDisplay(app, main, { monitor: n - 1, monitors });
+  const fresh = await waitFor(() => rendererPids(host).find((p) => !before.has(p)), {
+    what: 'a renderer of its own',
+    timeoutMs: 5000,
+  }).catch(() => null);
+  if (fresh) owners.set(fresh, `display ${n}`);
+  else for (const p of rendererPids(host)) if (owners.get(p) === 'console') owners.set(p, 'shared renderer');
+  return page;
+}
+
+/** One step at rest with `n` displays: whole-app CPU and memory per process, logged as it goes. */
+async function measureStep(host, n, owners, { settleSeconds, restSeconds, log }) {
+  await sleep(settleSeconds * 1000);
+  const cpu = await appCpu(host, restSeconds);
+  const mem = await memoryByProcess(host);
+  // Named while the processes run (a process's type is read from /proc).
+  const step = {
+    displays: n,
+    cpu,
+    pss: mem.pss,
+    private: mem.private,
+    pssText: describePss(mem.pss, owners),
+    privateText: describePss(mem.private, owners),
+    renderers: rendererPids(host).length,
+  };
+  log(
+    `  ${n} display${n === 1 ? '' : 's'}: PSS ${fmt(mib(sum(mem.pss)))} MiB (${step.pssText}); ` +
+      `private ${fmt(mib(sum(mem.private)))} MiB (${step.privateText}); ` +
+      `CPU at rest ${fmt(cpu.pct, 1)} % (host ${fmt(cpu.host, 1)}, renderers ${fmt(cpu.renderers, 1)}, ` +
+      `other ${fmt(cpu.other, 1)}; 5-s slices median ${fmt(cpu.sliceMedian, 1)} / max ${fmt(cpu.sliceMax, 1)})`,
+  );
+  return step;
+}
+
+/**
+ * Every display through the same draw: the draw brought `drawInSeconds` near, the pages reloaded
+ * together, then frame pacing on each and the whole app's CPU through it.
+ */
+async function measureDrawTogether(server, host, pages, { drawInSeconds, drawRecordSeconds, log }) {
+  // The pages ask for the pending game once per round: after the draw is brought near they
+  // are reloaded together, fetch it and draw together.
+  const pending = await server.control('draw-in', { seconds: drawInSeconds });
+  const drawAt = Date.parse(pending.endedAt);
+  await Promise.all(pages.map((p) => p.reload()));
+  const soon = (t) => /^00:(\d\d)$/.test(t ?? '') && Number(t.slice(3)) <= drawInSeconds;
+  for (const p of pages) await waitFor(async () => soon(await countdownOf(p)), { what: 'the draw brought near' });
+  const ballsBefore = await Promise.all(pages.map(ballsOf));
+  const wait = drawAt - Date.now() - 1000;
+  if (wait > 0) await sleep(wait);
+  log(`  four displays through one draw (${drawRecordSeconds} s from the draw time)…`);
+  const [cpu, ...frames] = await Promise.all([
+    appCpu(host, drawRecordSeconds + 1),
+    ...pages.map((p) => recordFrames(p, (drawRecordSeconds + 1) * 1000)),
+  ]);
+  const ballsAfter = await Promise.all(pages.map(ballsOf));
+  frames.forEach((d, i) => log(`    display ${i + 1}: ${describeFrames(d)}`));
+  log(`    whole app CPU through the draw: ${fmt(cpu.pct, 1)} % of one core`);
+  return {
+    cpu,
+    frames,
+    animated: ballsAfter.map((b, i) => b !== ballsBefore[i] && b.split(',').length === 20),
+  };
+}
+
 export async function measureScale({
   bin = process.env.BENCH_SCALE_BIN || APP,
   flags = process.env.BENCH_SCALE_FLAGS ?? '',
@@ -151,69 +223,15 @@ export async function measureScale({
     await storeToken(main, await server.login());
     // The steps count down inside a four-minute round, as at a venue (the bar moves each
     // second), and end before its draw; the draw is brought near after the last step.
-    await server.control('draw-in', { seconds: 235 });
+    await server.control('draw-in', { seconds: ROUND_SECONDS - 5 });
+    // The console's page is the only one so far.
+    for (const p of rendererPids(host)) out.owners.set(p, 'console');
     const pages = [];
     for (let n = 0; n <= TVS; n++) {
-      if (n > 0) {
-        const before = new Set(rendererPids(host));
-        const { page } = await openDisplay(app, main, { monitor: n - 1, monitors });
-        pages.push(page);
-        const fresh = await waitFor(() => rendererPids(host).find((p) => !before.has(p)), {
-          what: 'a renderer of its own',
-          timeoutMs: 5000,
-        }).catch(() => null);
-        if (fresh) out.owners.set(fresh, `display ${n}`);
-        else
-          for (const p of rendererPids(host)) if (out.owners.get(p) === 'console') out.owners.set(p, 'shared renderer');
-      } else {
-        // The console's page is the only one so far.
-        for (const p of rendererPids(host)) out.owners.set(p, 'console');
-      }
-      await sleep(settleSeconds * 1000);
-      const cpu = await appCpu(host, restSeconds);
-      const mem = await memoryByProcess(host);
-      // Named while the processes run (a process's type is read from /proc).
-      const step = {
-        displays: n,
-        cpu,
-        pss: mem.pss,
-        private: mem.private,
-        pssText: describePss(mem.pss, out.owners),
-        privateText: describePss(mem.private, out.owners),
-        renderers: rendererPids(host).length,
-      };
-      out.steps.push(step);
-      log(
-        `  ${n} display${n === 1 ? '' : 's'}: PSS ${fmt(mib(sum(mem.pss)))} MiB (${step.pssText}); ` +
-          `private ${fmt(mib(sum(mem.private)))} MiB (${step.privateText}); ` +
-          `CPU at rest ${fmt(cpu.pct, 1)} % (host ${fmt(cpu.host, 1)}, renderers ${fmt(cpu.renderers, 1)}, ` +
-          `other ${fmt(cpu.other, 1)}; 5-s slices median ${fmt(cpu.sliceMedian, 1)} / max ${fmt(cpu.sliceMax, 1)})`,
-      );
+      if (n > 0) pages.push(await addDisplay(app, main, n, monitors, out.owners));
+      out.steps.push(await measureStep(host, n, out.owners, { settleSeconds, restSeconds, log }));
     }
-
-    // The pages ask for the pending game once per round: after the draw is brought near they
-    // are reloaded together, fetch it and draw together.
-    const pending = await server.control('draw-in', { seconds: drawInSeconds });
-    const drawAt = Date.parse(pending.endedAt);
-    await Promise.all(pages.map((p) => p.reload()));
-    const soon = (t) => /^00:(\d\d)$/.test(t ?? '') && Number(t.slice(3)) <= drawInSeconds;
-    for (const p of pages) await waitFor(async () => soon(await countdownOf(p)), { what: 'the draw brought near' });
-    const ballsBefore = await Promise.all(pages.map(ballsOf));
-    const wait = drawAt - Date.now() - 1000;
-    if (wait > 0) await sleep(wait);
-    log(`  four displays through one draw (${drawRecordSeconds} s from the draw time)…`);
-    const [cpu, ...frames] = await Promise.all([
-      appCpu(host, drawRecordSeconds + 1),
-      ...pages.map((p) => recordFrames(p, (drawRecordSeconds + 1) * 1000)),
-    ]);
-    const ballsAfter = await Promise.all(pages.map(ballsOf));
-    out.draw = {
-      cpu,
-      frames,
-      animated: ballsAfter.map((b, i) => b !== ballsBefore[i] && b.split(',').length === 20),
-    };
-    frames.forEach((d, i) => log(`    display ${i + 1}: ${describeFrames(d)}`));
-    log(`    whole app CPU through the draw: ${fmt(cpu.pct, 1)} % of one core`);
+    out.draw = await measureDrawTogether(server, host, pages, { drawInSeconds, drawRecordSeconds, log });
   } finally {
     await app.stop();
     await server.stop();

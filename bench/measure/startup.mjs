@@ -1,7 +1,7 @@
 // Start → first contentful paint of the first window: the app's console against a bare
 // Qt WebEngine window with a trivial page, measured the same way, runs interleaved. The start
-// is the harness's spawn moment (same clock as performance.timeOrigin in the page).
-import { startApp, waitFor, CONSOLE_URL } from '../../e2e/harness/app.mjs';
+// is startApp's spawn moment (same clock as performance.timeOrigin in the page).
+import { startApp, waitFor, CONSOLE_URL } from '../../testkit/app.mjs';
 import { median, quantile } from '../lib/stats.mjs';
 
 const BARE = /^http:\/\/bare\.invalid\//;

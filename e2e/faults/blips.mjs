@@ -3,9 +3,9 @@
 // seconds after "00:00" once the pending game has gone stale. After each, nothing that was
 // already on screen animates again and the countdown keeps moving to the server's next draw.
 import assert from 'node:assert/strict';
-import { sleep, waitFor } from '../harness/net.mjs';
-import { displayState, visibleProblems } from '../harness/display-health.mjs';
-import { secondsOf } from '../harness/display.mjs';
+import { sleep, waitFor } from '../../testkit/net.mjs';
+import { displayState, visibleProblems } from '../../testkit/display-health.mjs';
+import { secondsOf } from '../../testkit/display.mjs';
 import { SNTP_SKEW_MS } from './rig.mjs';
 
 /**

@@ -1,9 +1,9 @@
 // Checks shared by every fault: the app still runs, no display is blank or shows an error,
 // the displays come back to the server's newest round, and the token stays where it belongs.
 import assert from 'node:assert/strict';
-import { sleep } from '../harness/net.mjs';
-import { displayState, visibleProblems, waitUntilCurrent } from '../harness/display-health.mjs';
-import { tokenLeaks } from '../harness/store.mjs';
+import { sleep } from '../../testkit/net.mjs';
+import { displayState, visibleProblems, waitUntilCurrent } from '../../testkit/display-health.mjs';
+import { tokenLeaks } from '../../testkit/store.mjs';
 
 export function stillRunning(rig) {
   assert.equal(rig.app.proc.exitCode, null, `the app exited (${rig.app.proc.exitCode})`);

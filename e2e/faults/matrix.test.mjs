@@ -3,12 +3,12 @@
 // faults whose name matches (the start with the game server down always runs: it sets up the app).
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { userDirs } from '../harness/app.mjs';
+import { userDirs } from '../../testkit/app.mjs';
 import { startRig } from './rig.mjs';
 import { SCENARIOS, STORE_SCENARIOS } from './scenarios.mjs';
 import { recovers, stillRunning } from './checks.mjs';
 import { runScenarios, printTable } from './table.mjs';
-import { INVALID_CREDENTIALS as INVALID } from '../harness/console.mjs';
+import { INVALID_CREDENTIALS as INVALID } from '../../testkit/console.mjs';
 
 const only = process.env.FAULTS_ONLY ? new RegExp(process.env.FAULTS_ONLY, 'i') : null;
 const picked = (list) => list.filter((s) => !only || only.test(s.name));

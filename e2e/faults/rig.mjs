@@ -1,12 +1,12 @@
 // The setting every fault runs in: the demo game server with short rounds, a time server
 // 2.5 s behind this machine, and the app signed in with a display on each monitor.
-import { startApp, userDirs } from '../harness/app.mjs';
-import { startGameServer } from '../harness/server.mjs';
-import { startSntp } from '../harness/sntp.mjs';
-import { waitFor } from '../harness/net.mjs';
-import { signInThroughForm, startDisplay, displaysByMonitor } from '../harness/round.mjs';
-import { DISPLAY_URL } from '../harness/display.mjs';
-import { storedToken } from '../harness/store.mjs';
+import { startApp, userDirs } from '../../testkit/app.mjs';
+import { startGameServer } from '../../testkit/server.mjs';
+import { startSntp } from '../../testkit/sntp.mjs';
+import { waitFor } from '../../testkit/net.mjs';
+import { signInThroughForm, startDisplay, displaysByMonitor } from '../../testkit/round.mjs';
+import { DISPLAY_URL } from '../../testkit/display.mjs';
+import { storedToken } from '../../testkit/store.mjs';
 
 export const ROUND_SECONDS = 30;
 export const SNTP_SKEW_MS = -2500;

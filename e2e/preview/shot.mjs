@@ -4,12 +4,12 @@
 // scripts/preview-shot.sh, which provides the virtual desktop.
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { startApp, sleep, waitFor } from '../harness/app.mjs';
-import { startGameServer } from '../harness/server.mjs';
-import { startSntp } from '../harness/sntp.mjs';
-import { ROOT } from '../harness/paths.mjs';
-import { openDisplay, readDisplay } from '../harness/display.mjs';
-import { storeToken } from '../harness/store.mjs';
+import { startApp, sleep, waitFor } from '../../testkit/app.mjs';
+import { startGameServer } from '../../testkit/server.mjs';
+import { startSntp } from '../../testkit/sntp.mjs';
+import { ROOT } from '../../testkit/paths.mjs';
+import { openDisplay, readDisplay } from '../../testkit/display.mjs';
+import { storeToken } from '../../testkit/store.mjs';
 
 const OUT = process.argv[2] ?? join(ROOT, 'pages', 'images', 'keno_variant_one.png');
 // Half the picture's size at twice the pixel density.

@@ -5,13 +5,13 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { startApp, screenshotDesktop, sleep, waitFor } from '../harness/app.mjs';
-import { startGameServer } from '../harness/server.mjs';
-import { startSntp } from '../harness/sntp.mjs';
-import { BIG_TVS, openDisplay, picturesShown, readDisplay } from '../harness/display.mjs';
-import { storeToken } from '../harness/store.mjs';
-import { nextEvent, watchDisplay } from '../harness/round.mjs';
-import { hostInvoke } from '../harness/bridge.mjs';
+import { startApp, screenshotDesktop, sleep, waitFor } from '../../testkit/app.mjs';
+import { startGameServer } from '../../testkit/server.mjs';
+import { startSntp } from '../../testkit/sntp.mjs';
+import { BIG_TVS, openDisplay, picturesShown, readDisplay } from '../../testkit/display.mjs';
+import { storeToken } from '../../testkit/store.mjs';
+import { nextEvent, watchDisplay } from '../../testkit/round.mjs';
+import { hostInvoke } from '../../testkit/bridge.mjs';
 
 const onBigDesktop = () => {
   try {

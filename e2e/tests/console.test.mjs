@@ -5,9 +5,9 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { startApp, screenshotDesktop, shootPage, textOf, waitFor, sleep } from '../harness/app.mjs';
-import { startGameServer, CASHIER } from '../harness/server.mjs';
-import { startSntp } from '../harness/sntp.mjs';
+import { startApp, screenshotDesktop, shootPage, textOf, waitFor, sleep } from '../../testkit/app.mjs';
+import { startGameServer, CASHIER } from '../../testkit/server.mjs';
+import { startSntp } from '../../testkit/sntp.mjs';
 import {
   INVALID_CREDENTIALS,
   hex,
@@ -21,8 +21,8 @@ import {
   xDepth,
   xGeometry,
   xWindows,
-} from '../harness/console.mjs';
-import { readSettings, waitForSettings } from '../harness/store.mjs';
+} from '../../testkit/console.mjs';
+import { readSettings, waitForSettings } from '../../testkit/store.mjs';
 
 const SIGNED_OUT_BUTTONS = ['Minimizar', 'Cerrar'];
 const SIGNED_IN_BUTTONS = ['Cerrar sesión', 'Configuración', 'Minimizar', 'Cerrar'];

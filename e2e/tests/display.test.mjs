@@ -9,11 +9,18 @@
 // pending game). VEXAL_E2E_FULL=1 keeps the server down for a full minute instead of 20 s.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, shootPage, sleep, waitFor } from '../harness/app.mjs';
-import { startGameServer } from '../harness/server.mjs';
-import { startSntp } from '../harness/sntp.mjs';
-import { displayLog, openDisplay, picturesShown, readDisplay, secondsOf, watchDisplay } from '../harness/display.mjs';
-import { storeToken } from '../harness/store.mjs';
+import { startApp, shootPage, sleep, waitFor } from '../../testkit/app.mjs';
+import { startGameServer } from '../../testkit/server.mjs';
+import { startSntp } from '../../testkit/sntp.mjs';
+import {
+  displayLog,
+  openDisplay,
+  picturesShown,
+  readDisplay,
+  secondsOf,
+  watchDisplay,
+} from '../../testkit/display.mjs';
+import { storeToken } from '../../testkit/store.mjs';
 
 const OUTAGE_MS = process.env.VEXAL_E2E_FULL === '1' ? 60_000 : 20_000;
 const SKEW_MS = 6000;

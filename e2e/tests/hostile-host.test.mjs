@@ -8,13 +8,14 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import { spawn } from 'node:child_process';
-import { appSpawnOptions, startApp, waitFor, sleep } from '../harness/app.mjs';
-import { hostInvoke } from '../harness/bridge.mjs';
-import { startSntp } from '../harness/sntp.mjs';
-import { readSettings } from '../harness/store.mjs';
-import { APP } from '../harness/paths.mjs';
+import { appSpawnOptions, startApp, waitFor, sleep } from '../../testkit/app.mjs';
+import { hostInvoke } from '../../testkit/bridge.mjs';
+import { startSntp } from '../../testkit/sntp.mjs';
+import { readSettings } from '../../testkit/store.mjs';
+import { APP } from '../../testkit/paths.mjs';
+import { API_DEFAULT_PORT, CONSOLE_WINDOW } from '../../common/facts.mjs';
 
-const API = 'http://localhost:3000';
+const API = `http://localhost:${API_DEFAULT_PORT}`;
 const OTHER_LABEL = 'monitor_2';
 // A page with no host calls of its own, so the test's channel can take it over.
 const OTHER_PAGE = '/screens/monitor.html?index=2';
@@ -31,7 +32,7 @@ function startHostileServer() {
     let body = '';
     req.on('data', (d) => (body += d));
     req.on('end', () => {
-      const url = new URL(req.url, 'http://localhost:3000');
+      const url = new URL(req.url, API);
       seen.push({ method: req.method, url: req.url, headers: req.headers, body });
       if (url.pathname === '/r') {
         res.writeHead(Number(url.searchParams.get('status')), { location: url.searchParams.get('to') });
@@ -45,7 +46,7 @@ function startHostileServer() {
       }
     });
   });
-  return new Promise((resolve) => srv.listen(3000, '127.0.0.1', () => resolve(srv)));
+  return new Promise((resolve) => srv.listen(API_DEFAULT_PORT, '127.0.0.1', () => resolve(srv)));
 }
 
 /** fetch + fetch_send + fetch_read_body from `page`; { ok, value } of the first failing step or of the body. */
@@ -94,7 +95,7 @@ test('headers only the client may set never reach the server; the rest do', asyn
   );
   assert.equal(r.ok, true, JSON.stringify(r.value));
   const got = r.value.headers;
-  assert.equal(got.host, 'localhost:3000');
+  assert.equal(got.host, `localhost:${API_DEFAULT_PORT}`);
   assert.equal(got.authorization, 'Bearer t0k3n');
   assert.equal(got['content-type'], 'application/json');
   for (const name of [
@@ -139,11 +140,9 @@ test('a redirect keeps the request inside its origin and never carries the sign-
     assert.equal(seen.length, before + 1, 'only the redirecting answer was asked for');
   }
   // Out of the scope (another host name for the same server) stays refused.
-  const away = await perform(
-    main,
-    request(`${API}/r?status=302&to=${encodeURIComponent('http://127.0.0.1:3000/echo')}`, { headers }),
-  );
-  assert.deepEqual(away, { ok: false, value: 'url not allowed on the configured scope: http://127.0.0.1:3000/echo' });
+  const elsewhere = `http://127.0.0.1:${API_DEFAULT_PORT}/echo`;
+  const away = await perform(main, request(`${API}/r?status=302&to=${encodeURIComponent(elsewhere)}`, { headers }));
+  assert.deepEqual(away, { ok: false, value: `url not allowed on the configured scope: ${elsewhere}` });
 });
 
 test("a window can neither read nor cancel another window's request", async () => {
@@ -275,10 +274,10 @@ test('a second copy on the same data folder brings the console forward and ends'
   const store = await hostInvoke(main, 'plugin:store|load', { path: 'settings.bin', autoSave: true });
   await hostInvoke(main, 'plugin:store|set', { rid: store.value, key: 'access_token', value: 'first-copy' });
   await hostInvoke(main, 'plugin:store|save', { rid: store.value });
-  assert.equal((await hostInvoke(main, 'plugin:window|minimize', { label: 'main' })).ok, true);
-  await waitFor(async () => (await hostInvoke(main, 'plugin:window|is_minimized', { label: 'main' })).value === true, {
-    what: 'the console minimized',
-  });
+  const consoleMinimized = async () =>
+    (await hostInvoke(main, 'plugin:window|is_minimized', { label: CONSOLE_WINDOW })).value;
+  assert.equal((await hostInvoke(main, 'plugin:window|minimize', { label: CONSOLE_WINDOW })).ok, true);
+  await waitFor(async () => (await consoleMinimized()) === true, { what: 'the console minimized' });
 
   const second = spawn(APP, [], { stdio: ['ignore', 'pipe', 'pipe'], ...appSpawnOptions(app.dirs) });
   let output = '';
@@ -291,9 +290,7 @@ test('a second copy on the same data folder brings the console forward and ends'
   if (code === 'timeout') second.kill('SIGKILL');
   assert.equal(code, 0, output);
 
-  await waitFor(async () => (await hostInvoke(main, 'plugin:window|is_minimized', { label: 'main' })).value === false, {
-    what: 'the console back in front',
-  });
+  await waitFor(async () => (await consoleMinimized()) === false, { what: 'the console back in front' });
   // The first copy runs on, and the store is still its own.
   assert.equal(app.proc.exitCode, null);
   assert.equal(readSettings(app.dirs).access_token, 'first-copy');

@@ -4,9 +4,9 @@
 // Each attack must leave the console where it was, still answering, and open nothing.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, waitFor, sleep, CONSOLE_URL } from '../harness/app.mjs';
-import { hostInvoke, hostEvents } from '../harness/bridge.mjs';
-import { MONITORS } from '../harness/display.mjs';
+import { startApp, waitFor, sleep, CONSOLE_URL } from '../../testkit/app.mjs';
+import { hostInvoke, hostEvents } from '../../testkit/bridge.mjs';
+import { MONITORS } from '../../testkit/display.mjs';
 
 let app;
 let main;

@@ -7,13 +7,13 @@
 // and it is back full screen on its monitor soon after the monitor returns.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { sleep, waitFor } from '../harness/app.mjs';
-import { DISPLAY_PATH, DISPLAY_URL, MONITORS, closeDisplay, displayLabel } from '../harness/display.mjs';
-import { hostInvoke } from '../harness/bridge.mjs';
-import { displaysByMonitor } from '../harness/round.mjs';
-import { killRenderers } from '../harness/renderers.mjs';
-import { switchOffRight, switchOnRight, rightIsOn } from '../harness/monitors.mjs';
-import { mappedWindows, watchLeftTv, windowsFillingMonitors } from '../harness/x-watch.mjs';
+import { sleep, waitFor } from '../../testkit/app.mjs';
+import { DISPLAY_PATH, DISPLAY_URL, MONITORS, closeDisplay, displayLabel } from '../../testkit/display.mjs';
+import { hostInvoke } from '../../testkit/bridge.mjs';
+import { displaysByMonitor } from '../../testkit/round.mjs';
+import { killRenderers } from '../../testkit/renderers.mjs';
+import { switchOffRight, switchOnRight, rightIsOn } from '../../testkit/monitors.mjs';
+import { mappedWindows, watchLeftTv, windowsFillingMonitors } from '../../testkit/x-watch.mjs';
 import { startRig } from '../faults/rig.mjs';
 
 const REPEATS = Number(process.env.VEXAL_MONITOR_REPEATS ?? 30);

@@ -3,10 +3,10 @@
 // monitor within seconds when the monitor returns; the console follows by itself.
 import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, screenshotDesktop, sleep, waitFor } from '../harness/app.mjs';
-import { startGameServer } from '../harness/server.mjs';
-import { startSntp } from '../harness/sntp.mjs';
-import { counter, xWindowsCovering } from '../harness/console.mjs';
+import { startApp, screenshotDesktop, sleep, waitFor } from '../../testkit/app.mjs';
+import { startGameServer } from '../../testkit/server.mjs';
+import { startSntp } from '../../testkit/sntp.mjs';
+import { counter, xWindowsCovering } from '../../testkit/console.mjs';
 import {
   signInThroughForm,
   startDisplay,
@@ -14,10 +14,10 @@ import {
   panelHeader,
   showPanel,
   clickText,
-} from '../harness/round.mjs';
-import { DISPLAY_URL, MONITORS } from '../harness/display.mjs';
-import { displayState, visibleProblems, waitUntilCurrent } from '../harness/display-health.mjs';
-import { switchOffRight, switchOnRight, rightIsOn, windowView, covers } from '../harness/monitors.mjs';
+} from '../../testkit/round.mjs';
+import { DISPLAY_URL, MONITORS } from '../../testkit/display.mjs';
+import { displayState, visibleProblems, waitUntilCurrent } from '../../testkit/display-health.mjs';
+import { switchOffRight, switchOnRight, rightIsOn, windowView, covers } from '../../testkit/monitors.mjs';
 
 let server;
 let sntp;

@@ -11,13 +11,13 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { startApp, waitFor } from '../harness/app.mjs';
-import { startGameServer } from '../harness/server.mjs';
-import { startSntp } from '../harness/sntp.mjs';
-import { signInThroughForm, startDisplay, countdownOf } from '../harness/round.mjs';
-import { DISPLAY_URL } from '../harness/display.mjs';
-import { settingsPath } from '../harness/store.mjs';
-import { xWindows } from '../harness/console.mjs';
+import { startApp, waitFor } from '../../testkit/app.mjs';
+import { startGameServer } from '../../testkit/server.mjs';
+import { startSntp } from '../../testkit/sntp.mjs';
+import { signInThroughForm, startDisplay, countdownOf } from '../../testkit/round.mjs';
+import { DISPLAY_URL } from '../../testkit/display.mjs';
+import { settingsPath } from '../../testkit/store.mjs';
+import { xWindows } from '../../testkit/console.mjs';
 import {
   APP_PACKAGE,
   SERVER_PACKAGE,
@@ -34,7 +34,7 @@ import {
   packageState,
   releaseInstall,
   unpack,
-} from '../harness/packages.mjs';
+} from '../../testkit/packages.mjs';
 
 const ICON_SIZES = [16, 24, 32, 48, 64, 128, 256, 512];
 const APPARMOR_SHIPPED = '/usr/share/norvik-vexal/apparmor/norvik-vexal';

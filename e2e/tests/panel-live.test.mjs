@@ -2,9 +2,9 @@
 // picture of the display window, through an outage of the game server and a renderer crash.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { shootPage, waitFor } from '../harness/app.mjs';
-import { displaysByMonitor, showPanel } from '../harness/round.mjs';
-import { MONITORS } from '../harness/display.mjs';
+import { shootPage, waitFor } from '../../testkit/app.mjs';
+import { displaysByMonitor, showPanel } from '../../testkit/round.mjs';
+import { MONITORS } from '../../testkit/display.mjs';
 import { startRig } from '../faults/rig.mjs';
 
 let rig;

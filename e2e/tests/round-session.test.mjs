@@ -2,9 +2,9 @@
 // expired, "Detener todo", sign-out, and closing the main window before the last display.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, screenshotDesktop, sleep, waitFor, CONSOLE_URL } from '../harness/app.mjs';
-import { startGameServer } from '../harness/server.mjs';
-import { startSntp } from '../harness/sntp.mjs';
+import { startApp, screenshotDesktop, sleep, waitFor, CONSOLE_URL } from '../../testkit/app.mjs';
+import { startGameServer } from '../../testkit/server.mjs';
+import { startSntp } from '../../testkit/sntp.mjs';
 import {
   signInThroughForm,
   startDisplay,
@@ -13,9 +13,10 @@ import {
   panelHeader,
   showPanel,
   clickText,
-} from '../harness/round.mjs';
-import { DISPLAY_URL, closeDisplay } from '../harness/display.mjs';
-import { storedToken, tokenLeaks } from '../harness/store.mjs';
+} from '../../testkit/round.mjs';
+import { DISPLAY_URL, closeDisplay } from '../../testkit/display.mjs';
+import { storedToken, tokenLeaks } from '../../testkit/store.mjs';
+import { ROUND_SECONDS } from '../../common/facts.mjs';
 
 let server;
 let sntp;
@@ -36,7 +37,7 @@ async function noDisplays() {
 }
 
 before(async () => {
-  server = await startGameServer({ roundSeconds: 240, extraArgs: ['--jackpot-chance', '0', '--quiet'] });
+  server = await startGameServer({ roundSeconds: ROUND_SECONDS, extraArgs: ['--jackpot-chance', '0', '--quiet'] });
   sntp = await startSntp();
   app = await startApp();
   main = await app.main();

@@ -3,9 +3,9 @@
 // follow-up refresh and a forced jackpot win announced on both displays.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, screenshotDesktop, sleep, waitFor } from '../harness/app.mjs';
-import { startGameServer } from '../harness/server.mjs';
-import { startSntp } from '../harness/sntp.mjs';
+import { startApp, screenshotDesktop, sleep, waitFor } from '../../testkit/app.mjs';
+import { startGameServer } from '../../testkit/server.mjs';
+import { startSntp } from '../../testkit/sntp.mjs';
 import {
   signInThroughForm,
   startDisplay,
@@ -13,7 +13,7 @@ import {
   watchDisplay,
   nextEvent,
   countdownOf,
-} from '../harness/round.mjs';
+} from '../../testkit/round.mjs';
 
 // The time server is 2.5 s behind, so the app's offset is +2500 and every display counts
 // down to the draw time 2.5 s late on this machine's clock (and the game server's).

@@ -3,11 +3,11 @@
 // identification, and a display window that ends the session after a 401.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, screenshotDesktop, shootPage, clickButton, waitFor, sleep } from '../harness/app.mjs';
-import { startGameServer, CASHIER } from '../harness/server.mjs';
-import { startSntp } from '../harness/sntp.mjs';
-import { hostInvoke } from '../harness/bridge.mjs';
-import { DISPLAY_URL, MONITORS as DESKTOP } from '../harness/display.mjs';
+import { startApp, screenshotDesktop, shootPage, clickButton, waitFor, sleep } from '../../testkit/app.mjs';
+import { startGameServer, CASHIER } from '../../testkit/server.mjs';
+import { startSntp } from '../../testkit/sntp.mjs';
+import { hostInvoke } from '../../testkit/bridge.mjs';
+import { DISPLAY_URL, MONITORS as DESKTOP } from '../../testkit/display.mjs';
 import {
   chooseGame,
   counter,
@@ -25,7 +25,7 @@ import {
   waitForLogin,
   waitForScreenManager,
   watchErrors,
-} from '../harness/console.mjs';
+} from '../../testkit/console.mjs';
 
 const IDENTIFY = /\/screens\/monitor\.html\?index=\d+$/;
 const LABEL = /^screen_2_VUZA4ZUV_[0-9A-HJKMNP-TV-Z]{26}$/;

@@ -6,14 +6,14 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { connect } from 'node:net';
 import { request } from 'node:http';
-import { startGameServer, CASHIER } from '../harness/server.mjs';
-import { sleep } from '../harness/net.mjs';
+import { startGameServer, API_PORT, CASHIER } from '../../testkit/server.mjs';
+import { sleep } from '../../testkit/net.mjs';
 
-const PORT = 3000;
+const PORT = API_PORT;
 let server;
 
 before(async () => {
-  // The demo server's own sign-in rate (the harness sets a generous one for the other suites).
+  // The demo server's own sign-in rate (the test kit sets a generous one for the other suites).
   server = await startGameServer({
     roundSeconds: 60,
     extraArgs: ['--quiet', '--sign-in-burst', '10', '--sign-in-per-minute', '10'],

@@ -4,11 +4,11 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { startApp, userDirs, waitFor, sleep } from '../harness/app.mjs';
-import { xWindows } from '../harness/console.mjs';
-import { APP } from '../harness/paths.mjs';
-import { hostInvoke, hostEvents } from '../harness/bridge.mjs';
-import { MONITORS } from '../harness/display.mjs';
+import { startApp, userDirs, waitFor, sleep } from '../../testkit/app.mjs';
+import { xWindows } from '../../testkit/console.mjs';
+import { APP } from '../../testkit/paths.mjs';
+import { hostInvoke, hostEvents } from '../../testkit/bridge.mjs';
+import { MONITORS } from '../../testkit/display.mjs';
 
 let app;
 let main;

@@ -1,5 +1,5 @@
 // Kills the app's page renderers, as a crash of the machine's graphics or memory would.
-import { renderers } from '../../bench/lib/procfs.mjs';
+import { renderers } from './procfs.mjs';
 
 /** Kills every renderer under the app's host process at once (SIGKILL); returns how many. */
 export function killRenderers(app) {

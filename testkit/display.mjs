@@ -2,6 +2,7 @@
 // A display window is asked of the host the way the screen manager asks for one, through the
 // main page's host channel (see bridge.mjs); the access token it needs is put in the settings
 // store first (store.mjs).
+import { DISPLAY_WINDOW_PREFIX } from '../common/facts.mjs';
 import { hostInvoke, hostLabel } from './bridge.mjs';
 import { waitFor } from './net.mjs';
 
@@ -69,7 +70,7 @@ let serial = 0;
 /** A display window label the way the screen manager makes them (panel, game, 26-character id). */
 export function displayLabel(panel = 1) {
   serial += 1;
-  return `screen_${panel}_VUZA4ZUV_01JTEST${String(serial).padStart(20, '0')}`;
+  return `${DISPLAY_WINDOW_PREFIX}${panel}_VUZA4ZUV_01JTEST${String(serial).padStart(20, '0')}`;
 }
 
 /**

@@ -1,5 +1,5 @@
 import { resolve } from 'node:path';
-export const ROOT = resolve(import.meta.dirname, '..', '..');
+export const ROOT = resolve(import.meta.dirname, '..');
 /** The build under test: build/, or the folder VEXAL_BUILD_DIR names (as scripts/build.sh does). */
 export const BIN = resolve(ROOT, process.env.VEXAL_BUILD_DIR || 'build', 'bin');
 export const APP = resolve(BIN, 'norvik-vexal');

@@ -59,13 +59,10 @@ export function appSpawnOptions(dirs, env = {}, bin = APP) {
 }
 
 /**
- * Starts `bin` with its own user folders and DevTools port. `spawnedAt` is the wall-clock
- * moment just before the spawn, on the same clock as a page's performance.timeOrigin, so page
- * timings can be taken from process start. `pollMs` is how often the DevTools endpoint and
- * the page targets are looked for. Once the first page is up, every renderer is checked to run
- * inside the sandbox.
+ * Spawns `bin` with a DevTools port of its own; resolves once the endpoint answers, with the
+ * process, its output so far and puppeteer's connection to it.
  */
-export async function startApp({ dirs = userDirs(), env = {}, bin = APP, timeoutMs = 30000, pollMs = 100 } = {}) {
+async function spawnWithDevTools(bin, dirs, env, { timeoutMs, pollMs }) {
   const port = await freePort();
   // Qt's own switch: "rhi" keeps Qt Quick on OpenGL, whatever OpenGL this machine has. The
   // logging rule has Qt WebEngine print the backend it draws with (Qt 6.4 prints it without the
@@ -90,15 +87,19 @@ export async function startApp({ dirs = userDirs(), env = {}, bin = APP, timeout
     { timeoutMs, intervalMs: pollMs, what: 'DevTools endpoint' },
   );
   const browser = await puppeteer.connect({ browserURL, defaultViewport: null });
+  return { proc, exited, spawnedAt, browser, stdout: () => stdout, stderr: () => stderr };
+}
 
+/** A started app: its pages, its output, and the two ways to end it. */
+function appHandle({ proc, exited, spawnedAt, browser, stdout, stderr }, dirs, pollMs) {
   const app = {
     proc,
     dirs,
     browser,
     exited,
     spawnedAt,
-    stdout: () => stdout,
-    stderr: () => stderr,
+    stdout,
+    stderr,
     /** The page whose URL path matches `re` (waits for it to appear). */
     async page(re, timeoutMs = 15000) {
       return waitFor(
@@ -139,16 +140,36 @@ export async function startApp({ dirs = userDirs(), env = {}, bin = APP, timeout
       return code;
     },
   };
+  return app;
+}
+
+/**
+ * Throws unless every renderer of `app` runs inside the sandbox and, on the hardware path, Qt
+ * Quick draws on OpenGL. Records what the sandbox check saw as `app.sandbox`.
+ */
+async function checkStarted(app) {
+  app.sandbox = await assertSandboxed(app.proc.pid);
+  if (DRAWING === 'hardware') {
+    // Qt WebEngine reports at start whether Qt Quick draws on OpenGL ("supported backend").
+    // Qt 6.4 says "Using Supported QSG Backend: yes", Qt 6.8 "QSG RHI Backend Supported: yes".
+    const supported = /Using Supported QSG Backend: yes|QSG RHI Backend Supported: yes/;
+    await waitFor(() => supported.test(app.stderr()), { timeoutMs: 10000 }).catch(() => {
+      throw new Error(`the app did not take the hardware drawing path; it said:\n${app.stderr().slice(0, 800)}`);
+    });
+  }
+}
+
+/**
+ * Starts `bin` with its own user folders and DevTools port. `spawnedAt` is the wall-clock
+ * moment just before the spawn, on the same clock as a page's performance.timeOrigin, so page
+ * timings can be taken from process start. `pollMs` is how often the DevTools endpoint and
+ * the page targets are looked for. Once the first page is up, every renderer is checked to run
+ * inside the sandbox.
+ */
+export async function startApp({ dirs = userDirs(), env = {}, bin = APP, timeoutMs = 30000, pollMs = 100 } = {}) {
+  const app = appHandle(await spawnWithDevTools(bin, dirs, env, { timeoutMs, pollMs }), dirs, pollMs);
   try {
-    app.sandbox = await assertSandboxed(proc.pid);
-    if (DRAWING === 'hardware') {
-      // Qt WebEngine reports at start whether Qt Quick draws on OpenGL ("supported backend").
-      // Qt 6.4 says "Using Supported QSG Backend: yes", Qt 6.8 "QSG RHI Backend Supported: yes".
-      const supported = /Using Supported QSG Backend: yes|QSG RHI Backend Supported: yes/;
-      await waitFor(() => supported.test(stderr), { timeoutMs: 10000 }).catch(() => {
-        throw new Error(`the app did not take the hardware drawing path; it said:\n${stderr.slice(0, 800)}`);
-      });
-    }
+    await checkStarted(app);
   } catch (e) {
     await app.kill();
     throw e;

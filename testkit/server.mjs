@@ -1,12 +1,16 @@
-// Starts the demo game server for a test on 127.0.0.1:3000 (the address the app is built for).
+// Starts the demo game server for a test on 127.0.0.1 at the default API port (the address the
+// app is built for).
 import { spawn } from 'node:child_process';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { API_DEFAULT_PORT } from '../common/facts.mjs';
 import { SERVER } from './paths.mjs';
 import { waitFor } from './net.mjs';
 
-export const API = 'http://127.0.0.1:3000';
+/** The port the server listens on, and its address. */
+export const API_PORT = API_DEFAULT_PORT;
+export const API = `http://127.0.0.1:${API_PORT}`;
 export const CASHIER = { username: 'cajero', password: 'vexal-demo' };
 
 /** `bin` is the server executable: the build's unless another (an installed one) is given. */
@@ -18,7 +22,7 @@ export async function startGameServer({ roundSeconds = 20, dataDir, extraArgs = 
       '--host',
       '127.0.0.1',
       '--port',
-      '3000',
+      String(API_PORT),
       '--data',
       data,
       '--round-seconds',

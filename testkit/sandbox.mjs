@@ -1,7 +1,7 @@
 // Whether the app runs as a venue runs it: as an ordinary account, its page renderers inside
 // Chromium's sandbox (seccomp-bpf, mode 2, in a user namespace of their own).
 import { readlinkSync } from 'node:fs';
-import { renderers, status } from '../../bench/lib/procfs.mjs';
+import { renderers, status } from './procfs.mjs';
 import { waitFor } from './net.mjs';
 
 function userNamespace(pid) {
