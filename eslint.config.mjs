@@ -7,7 +7,18 @@ import globals from 'globals';
 import tseslint from 'typescript-eslint';
 
 export default defineConfig([
-  globalIgnores(['dist/', 'build/', 'node_modules/', 'e2e/', 'bench/', 'game-server/', 'host/', 'scripts/', 'common/']),
+  globalIgnores([
+    'dist/',
+    'build/',
+    'node_modules/',
+    'e2e/',
+    'bench/',
+    'game-server/',
+    'host/',
+    'scripts/',
+    'common/',
+    'testkit/',
+  ]),
   js.configs.recommended,
   tseslint.configs.recommended,
   {
