@@ -33,7 +33,7 @@ const isSource = (f) => isScript(f) || isCpp(f);
 // A unit is the folder a file sits in, except that a host library's tests/ stay with it.
 function unitOf(file) {
   const dir = path.dirname(file);
-  return dir.replace(/\/tests$/, '');
+  return dir.startsWith('host/src/') ? dir.replace(/\/tests$/, '') : dir;
 }
 
 function resolveScript(from, spec) {
