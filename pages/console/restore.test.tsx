@@ -2,9 +2,10 @@
 // manager shown, the countdown, and the displays started again on their monitors.
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { fireEvent, screen, waitFor } from '@solidjs/testing-library';
-import type { FakeHost, FakeHttpHandler } from '@shared/host/fake';
+import type { FakeHost, FakeHttpHandler } from '@shared/testing/fakeHost';
 import { monitor } from './screenManager/testing/hostHelpers';
 import { preloadPages, startConsoleAt, stopConsole, type StartedConsole } from './consoleFixture';
+import { UNAUTHORIZED_EVENT } from '@shared/api/messages';
 
 const UI_TIMEOUT = 30_000;
 const TWO = [
@@ -39,7 +40,7 @@ async function restart(displays: unknown, prepare: (host: FakeHost) => void = ()
 }
 
 const notice = () => screen.queryByRole('status')?.textContent ?? null;
-const screenWindows = (c: StartedConsole) => [...c.host.windows].filter(([l]) => l.startsWith('screen_'));
+const screenWindows = (c: StartedConsole) => c.host.displayLabels().map((l) => [l, c.host.windows.get(l)!] as const);
 const stored = (c: StartedConsole) => Object.fromEntries(c.host.store('settings.bin'));
 const loginShown = () => screen.findByRole('button', { name: 'Iniciar Sesión' }, { timeout: 10_000 });
 
@@ -95,7 +96,7 @@ describe('restore after a restart', { timeout: UI_TIMEOUT }, () => {
     });
     await waitFor(() => expect(screen.getAllByText(/\(proyectando\)$/)).toHaveLength(1), { timeout: 10_000 });
     // The display's request was answered 401: it broadcasts the event (and closes itself).
-    c.host.deliver('norvik:unauthorized', { error: 'Sesión expirada o acceso denegado' }, null);
+    c.host.deliver(UNAUTHORIZED_EVENT, { error: 'Sesión expirada o acceso denegado' }, null);
     await loginShown();
     expect(stored(c).access_token).toBeUndefined();
   });

@@ -10,10 +10,11 @@
 import { createRoot, createEffect, on } from 'solid-js';
 import { vi } from 'vitest';
 import { Store, type Monitor } from '@shared/host';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { DISPLAY_WINDOW_PREFIX } from '@shared/facts';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { setUnauthorizedHandler } from '@shared/api/unauthorized';
 import { UNAUTHORIZED_EVENT, UNAUTHORIZED_MESSAGE } from '@shared/api/messages';
-import { Random } from '../../keno/sim/random';
+import { Random } from '@shared/testing/random';
 import { authService } from '../authService';
 import { createConsoleState, readLastRun } from '../consoleState';
 import { DISPLAYS_KEY, recordOf, type RecordedDisplay } from '../screenManager/displayRecord';
@@ -55,7 +56,7 @@ export async function runSeed(seed: number): Promise<SeedResult> {
   };
 
   // The desktop and what the last run left.
-  const host: FakeHost = installFakeHost('main');
+  const host: FakeHost = installFakeHost();
   setUnauthorizedHandler(null);
   host.monitors = UNIVERSE.filter((_, i) => i === 0 || rng.chance(0.6)).map(monitorOf);
   const file = host.store('settings.bin');
@@ -201,7 +202,7 @@ export async function runSeed(seed: number): Promise<SeedResult> {
   const displaysOn = () => {
     const count = new Map<string, string[]>();
     for (const [label, o] of host.windows) {
-      if (!label.startsWith('screen_')) continue;
+      if (!label.startsWith(DISPLAY_WINDOW_PREFIX)) continue;
       const name = UNIVERSE[Math.floor(Number(o.x ?? 0) / 1920)];
       count.set(name, [...(count.get(name) ?? []), label]);
     }
@@ -354,7 +355,7 @@ export async function runSeed(seed: number): Promise<SeedResult> {
       1,
       'close',
       () => {
-        const open = [...host.windows.keys()].filter((l) => l.startsWith('screen_'));
+        const open = host.displayLabels();
         if (open.length === 0) return;
         const label = rng.pick(open);
         log(`window ${label} closed`);
@@ -365,7 +366,7 @@ export async function runSeed(seed: number): Promise<SeedResult> {
       2,
       'display-401',
       () => {
-        const open = [...host.windows.keys()].filter((l) => l.startsWith('screen_'));
+        const open = host.displayLabels();
         const tokenNow = file.get('access_token');
         if (open.length === 0 || (typeof tokenNow === 'string' && validTokens.has(tokenNow))) return;
         const label = rng.pick(open);

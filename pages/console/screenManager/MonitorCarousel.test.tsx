@@ -1,7 +1,7 @@
 import { describe, it, expect, beforeEach, afterEach, vi } from 'vitest';
 import { Suspense } from 'solid-js';
 import { cleanup, fireEvent, screen } from '@solidjs/testing-library';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { MonitorCarousel } from './MonitorCarousel';
 import { MONITORS_CHANGED_EVENT, consoleKeys } from './monitorsQuery';
 import { consoleContexts, renderInConsole, type ConsoleContexts } from './testing/renderInConsole';
@@ -15,7 +15,7 @@ let host: FakeHost;
 let ctx: ConsoleContexts;
 
 beforeEach(async () => {
-  host = installFakeHost('main');
+  host = installFakeHost();
   ctx = await consoleContexts();
 });
 afterEach(() => {
@@ -40,7 +40,7 @@ const shown = () =>
     .filter((s) => s.style.display !== 'none')
     .map((s) => s.dataset.monitor);
 const monitorFetches = () => host.calls.filter((c) => c.command === 'plugin:window|available_monitors').length;
-const screenWindows = () => [...host.windows.keys()].filter((l) => l.startsWith('screen_'));
+const screenWindows = () => host.displayLabels();
 
 /** The host reports a change of the monitor set, as it does to every listener. */
 function hostReportsChange() {

@@ -1,6 +1,6 @@
 import { describe, it, expect, beforeEach, afterEach } from 'vitest';
 import { cleanup, fireEvent, screen, within } from '@solidjs/testing-library';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import ScreenManagerPage from './ScreenManagerPage';
 import { consoleContexts, renderInConsole, type ConsoleContexts } from './testing/renderInConsole';
 import { monitor, settle } from './testing/hostHelpers';
@@ -13,7 +13,7 @@ let host: FakeHost;
 let ctx: ConsoleContexts;
 
 beforeEach(async () => {
-  host = installFakeHost('main');
+  host = installFakeHost();
   host.monitors = [monitor('A', 0), monitor('B', 1920)];
   ctx = await consoleContexts();
   renderInConsole(() => <ScreenManagerPage />, ctx);
@@ -25,7 +25,7 @@ afterEach(() => {
 });
 
 const button = (name: string) => screen.getByText(name, { selector: 'button' });
-const screenWindows = () => [...host.windows.keys()].filter((l) => l.startsWith('screen_'));
+const screenWindows = () => host.displayLabels();
 
 async function startOnFirstPanel() {
   const panel = document.querySelector<HTMLElement>('section[data-monitor="A"]')!;

@@ -4,9 +4,9 @@
 // SIM_SEEDS (default 100) seeds from SIM_FROM (1); SIM_SEED=n replays one seed with its trace.
 import { expect, it, vi } from 'vitest';
 import { createRoot, createSignal } from 'solid-js';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { DISPLAY_STATE_EVENT, ROUND_MS, type DisplayStateReport } from '@shared/displayState';
-import { Random } from '../../keno/sim/random';
+import { Random } from '@shared/testing/random';
 import { createDisplayWatch } from './displayWatch';
 import type { DisplayLine } from './displayLine';
 
@@ -37,7 +37,7 @@ async function runSeed(seed: number): Promise<{ violations: string[]; trace: str
     log(`VIOLATION ${l}`);
   };
 
-  const host: FakeHost = installFakeHost('main');
+  const host: FakeHost = installFakeHost();
   const [label, setLabel] = createSignal<string | null>(null);
   let dispose!: () => void;
   const line = createRoot((d) => {

@@ -1,5 +1,5 @@
 import { describe, it, expect, beforeEach, afterEach, vi } from 'vitest';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { identifyScreens } from './identifyScreens';
 import { monitor } from './testing/hostHelpers';
 
@@ -7,7 +7,7 @@ let host: FakeHost;
 
 beforeEach(() => {
   vi.useFakeTimers();
-  host = installFakeHost('main');
+  host = installFakeHost();
   host.monitors = [monitor('DUMMY0', 0, 1920, 1080), monitor('RIGHT', 1920, 1280, 1024)];
 });
 afterEach(() => vi.useRealTimers());

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createSignal } from 'solid-js';
 import type { QueryClient } from '@tanstack/solid-query';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { FakeServer, club, game, jackpot } from '../testing/fakeServer';
 import { mountWith } from '../testing/mount';
 import { createQueryData } from './createQueryData';

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, type FakeHost, type FakeHttpResponse } from '@shared/host/fake';
+import { installFakeHost, type FakeHost, type FakeHttpResponse } from '@shared/testing/fakeHost';
 import { listen } from '@shared/host';
 import type { HttpClientConfig } from '@shared/host/http';
 import * as consoleClient from './console';
@@ -40,7 +40,7 @@ function lastRequest() {
 }
 
 beforeEach(() => {
-  host = installFakeHost('main');
+  host = installFakeHost();
   onUnauthorized = vi.fn<() => void>();
   setUnauthorizedHandler(onUnauthorized);
 });

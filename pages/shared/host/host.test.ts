@@ -1,10 +1,10 @@
 import { describe, it, expect, beforeEach } from 'vitest';
-import { installFakeHost, type FakeHost } from './fake';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { emit, listen, Store, WebviewWindow, fetch } from './index';
 
 let host: FakeHost;
 beforeEach(() => {
-  host = installFakeHost('main');
+  host = installFakeHost();
 });
 
 describe('page-side host API over the fake host', () => {
