@@ -1,4 +1,4 @@
-import { UNAUTHORIZED_MESSAGE } from '@shared/api/messages';
+import { isUnauthorized } from '@shared/api/apiError';
 import type { SessionStore } from './session';
 import type { DisplayRestore } from './screenManager/displayRestore';
 
@@ -36,7 +36,7 @@ export async function resumeSession(deps: ResumeDeps): Promise<void> {
     try {
       await deps.check();
     } catch (e) {
-      if (e instanceof Error && e.message === UNAUTHORIZED_MESSAGE) {
+      if (isUnauthorized(e)) {
         restore.drop();
         return;
       }
