@@ -15,6 +15,7 @@ import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { setUnauthorizedHandler } from '@shared/api/unauthorized';
 import { UNAUTHORIZED_EVENT, UNAUTHORIZED_MESSAGE } from '@shared/api/messages';
 import { Random } from '@shared/testing/random';
+import type { SeedOutcome } from '@shared/testing/seeds';
 import { authService } from '../authService';
 import { createConsoleState, readLastRun } from '../consoleState';
 import { DISPLAYS_KEY, recordOf, type RecordedDisplay } from '../screenManager/displayRecord';
@@ -33,17 +34,25 @@ const monitorOf = (name: string): Monitor => ({
   size: { width: 1920, height: 1080 },
 });
 
-export interface SeedResult {
-  violations: string[];
-  trace: string[];
-}
+/** The fake clock's time when each run starts. */
+const START_MS = 1_800_000_000_000;
 
 interface Panel {
   state: PanelState;
   dispose(): void;
 }
 
-export async function runSeed(seed: number): Promise<SeedResult> {
+export async function runSeed(seed: number): Promise<SeedOutcome> {
+  // A fresh fake clock for every seed: nothing one run leaves pending reaches the next.
+  vi.useFakeTimers({ now: START_MS });
+  try {
+    return await runOn(seed);
+  } finally {
+    vi.useRealTimers();
+  }
+}
+
+async function runOn(seed: number): Promise<SeedOutcome> {
   const rng = new Random(seed);
   const trace: string[] = [];
   const violations: string[] = [];
