@@ -3,8 +3,8 @@ import { createRoot } from 'solid-js';
 import { Store } from '@shared/host';
 import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { createDisplayRecordKeeper } from './displayRecordKeeper';
-import { createSessionStore } from './session';
-import { createWindowRegistry } from './windowRegistry';
+import { createSessionStore } from './stores/session';
+import { createWindowRegistry } from './stores/windowRegistry';
 
 let host: FakeHost;
 beforeEach(() => {

@@ -3,7 +3,7 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { fireEvent, screen, waitFor } from '@solidjs/testing-library';
 import type { FakeHost, FakeHttpHandler } from '@shared/testing/fakeHost';
-import { monitor } from './screenManager/testing/hostHelpers';
+import { monitor } from './testing/hostHelpers';
 import { preloadPages, startConsoleAt, stopConsole, type StartedConsole } from './consoleFixture';
 import { UNAUTHORIZED_EVENT } from '@shared/api/messages';
 

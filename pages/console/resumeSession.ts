@@ -1,5 +1,5 @@
 import { isUnauthorized } from '@shared/api/apiError';
-import type { SessionStore } from './session';
+import type { SessionStore } from './stores/session';
 import type { DisplayRestore } from './screenManager/displayRestore';
 
 /** Waits before the next check while the game server cannot be reached: 1 s, 2 s, then every 3 s. */

@@ -4,9 +4,9 @@ import { cleanup, fireEvent, screen } from '@solidjs/testing-library';
 import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { MonitorCarousel } from './MonitorCarousel';
 import { MONITORS_CHANGED_EVENT, consoleKeys } from './monitorsQuery';
-import { consoleContexts, renderInConsole, type ConsoleContexts } from './testing/renderInConsole';
-import { monitor, settle } from './testing/hostHelpers';
-import { pickGame, selectTrigger } from './testing/pickGame';
+import { consoleContexts, renderInConsole, type ConsoleContexts } from '../testing/renderInConsole';
+import { monitor, settle } from '../testing/hostHelpers';
+import { pickGame, selectTrigger } from '../testing/pickGame';
 
 // The first opening of the select is slow in jsdom on a busy machine.
 const UI_TIMEOUT = 20_000;

@@ -2,9 +2,9 @@ import { describe, it, expect, beforeEach, afterEach } from 'vitest';
 import { cleanup, fireEvent, screen, within } from '@solidjs/testing-library';
 import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import ScreenManagerPage from './ScreenManagerPage';
-import { consoleContexts, renderInConsole, type ConsoleContexts } from './testing/renderInConsole';
-import { monitor, settle } from './testing/hostHelpers';
-import { pickGame } from './testing/pickGame';
+import { consoleContexts, renderInConsole, type ConsoleContexts } from '../testing/renderInConsole';
+import { monitor, settle } from '../testing/hostHelpers';
+import { pickGame } from '../testing/pickGame';
 
 // The first opening of the select is slow in jsdom on a busy machine.
 const UI_TIMEOUT = 20_000;

@@ -1,7 +1,7 @@
 import { describe, it, expect, beforeEach, afterEach, vi } from 'vitest';
 import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { identifyScreens } from './identifyScreens';
-import { monitor } from './testing/hostHelpers';
+import { monitor } from '../testing/hostHelpers';
 
 let host: FakeHost;
 

@@ -3,7 +3,7 @@ import { emit } from '@shared/host';
 import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { UNAUTHORIZED_EVENT } from '@shared/api/messages';
 import { createPanelState } from './panelState';
-import { listRegistry, monitor, settle } from './testing/hostHelpers';
+import { listRegistry, monitor, settle } from '../testing/hostHelpers';
 import { CONSOLE_WINDOW } from '@shared/facts';
 
 const LABEL = /^screen_2_VUZA4ZUV_[0-9A-HJKMNP-TV-Z]{26}$/;

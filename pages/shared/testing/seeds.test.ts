@@ -77,7 +77,10 @@ describe('runSeeds', () => {
   });
 
   it('shows ten violations of a seed and counts the rest', async () => {
-    const many = async (): Promise<SeedOutcome> => ({ violations: Array.from({ length: 13 }, (_, i) => `v${i}`), trace: [] });
+    const many = async (): Promise<SeedOutcome> => ({
+      violations: Array.from({ length: 13 }, (_, i) => `v${i}`),
+      trace: [],
+    });
     const printed: string[] = [];
     await runSeeds({ seeds: [4], replay: false }, many, options, (t) => printed.push(t));
     const lines = printed[0].split('\n');
