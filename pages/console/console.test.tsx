@@ -1,8 +1,8 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fireEvent, screen, waitFor, within } from '@solidjs/testing-library';
 import { api } from '@shared/api/console';
-import { goTo, preloadPages, settle, startConsoleAt, stopConsole } from './consoleFixture';
 import { CONSOLE_WINDOW } from '@shared/facts';
+import { goTo, preloadPages, settle, startConsoleAt, stopConsole } from './consoleFixture';
 
 vi.mock('./screenManager/ScreenManagerPage', () => ({ default: () => <p>SCREEN MANAGER</p> }));
 

@@ -3,9 +3,9 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { fireEvent, screen, waitFor } from '@solidjs/testing-library';
 import type { FakeHost, FakeHttpHandler } from '@shared/testing/fakeHost';
-import { monitor } from './testing/hostHelpers';
-import { preloadPages, startConsoleAt, stopConsole, type StartedConsole } from './consoleFixture';
 import { UNAUTHORIZED_EVENT } from '@shared/api/messages';
+import { displayLabelPattern, monitor } from './testing/hostHelpers';
+import { preloadPages, startConsoleAt, stopConsole, type StartedConsole } from './consoleFixture';
 
 const UI_TIMEOUT = 30_000;
 const TWO = [
@@ -55,8 +55,8 @@ describe('restore after a restart', { timeout: UI_TIMEOUT }, () => {
     await vi.advanceTimersByTimeAsync(5000);
     await waitFor(() => expect(screenWindows(c)).toHaveLength(2));
     const [[left, l], [right, r]] = screenWindows(c).sort(([a], [b]) => a.localeCompare(b));
-    expect(left).toMatch(/^screen_1_VUZA4ZUV_[0-9A-Z]{26}$/);
-    expect(right).toMatch(/^screen_2_VUZA4ZUV_[0-9A-Z]{26}$/);
+    expect(left).toMatch(displayLabelPattern(1));
+    expect(right).toMatch(displayLabelPattern(2));
     const fullScreen = { url: '/keno/variant_one.html', y: 0, decorations: false, fullscreen: true, focus: true };
     expect(l).toMatchObject({ ...fullScreen, x: 0, width: 1920, height: 1080 });
     expect(r).toMatchObject({ ...fullScreen, x: 1920, width: 1280, height: 1024 });

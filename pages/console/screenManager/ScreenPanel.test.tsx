@@ -4,13 +4,13 @@ import { createSignal } from 'solid-js';
 import { emit, emitTo } from '@shared/host';
 import { DISPLAY_STATE_EVENT } from '@shared/displayState';
 import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
+import { UNAUTHORIZED_EVENT } from '@shared/api/messages';
+import { CONSOLE_WINDOW } from '@shared/facts';
 import { ScreenPanel } from './ScreenPanel';
 import { consoleContexts, renderInConsole, type ConsoleContexts } from '../testing/renderInConsole';
 import { monitor, settle } from '../testing/hostHelpers';
 import { pickGame, selectTrigger } from '../testing/pickGame';
 import { CAPTURE_COMMAND } from './displayPicture';
-import { UNAUTHORIZED_EVENT } from '@shared/api/messages';
-import { CONSOLE_WINDOW } from '@shared/facts';
 
 // The first opening of the select is slow in jsdom on a busy machine.
 const UI_TIMEOUT = 20_000;

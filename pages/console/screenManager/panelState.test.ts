@@ -2,11 +2,11 @@ import { describe, it, expect, beforeEach, vi, type Mock } from 'vitest';
 import { emit } from '@shared/host';
 import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { UNAUTHORIZED_EVENT } from '@shared/api/messages';
-import { createPanelState } from './panelState';
-import { listRegistry, monitor, settle } from '../testing/hostHelpers';
 import { CONSOLE_WINDOW } from '@shared/facts';
+import { createPanelState } from './panelState';
+import { displayLabelPattern, listRegistry, monitor, settle } from '../testing/hostHelpers';
 
-const LABEL = /^screen_2_VUZA4ZUV_[0-9A-HJKMNP-TV-Z]{26}$/;
+const LABEL = displayLabelPattern(2);
 
 let host: FakeHost;
 let registry: ReturnType<typeof listRegistry>;

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
-import { createWindowRegistry } from './windowRegistry';
 import { CONSOLE_WINDOW } from '@shared/facts';
+import { createWindowRegistry } from './windowRegistry';
 
 let host: FakeHost;
 beforeEach(() => {
