@@ -4,8 +4,8 @@ import { Router } from '@solidjs/router';
 import { ConsoleApp } from './ConsoleApp';
 import { consoleRoutes } from './routes';
 import { DisplayRestoreContext, type DisplayRestore } from './screenManager/displayRestore';
-import { SessionContext, type SessionStore } from './session';
-import { WindowRegistryContext, type WindowRegistry } from './windowRegistry';
+import { SessionContext, type SessionStore } from './stores/session';
+import { WindowRegistryContext, type WindowRegistry } from './stores/windowRegistry';
 
 export interface ConsoleRootProps {
   queryClient: QueryClient;

@@ -1,6 +1,6 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { fireEvent, screen, waitFor } from '@solidjs/testing-library';
-import type { FakeHost, FakeHttpHandler, FakeHttpRequest } from '@shared/host/fake';
+import type { FakeHost, FakeHttpHandler, FakeHttpRequest } from '@shared/testing/fakeHost';
 import { preloadPages, settle, startConsoleAt, stopConsole } from './consoleFixture';
 
 vi.mock('./screenManager/ScreenManagerPage', () => ({ default: () => <p>SCREEN MANAGER</p> }));

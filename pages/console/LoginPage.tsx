@@ -4,7 +4,7 @@ import { EnvelopeGlyph, EyeGlyph, EyeOffGlyph } from '@shared/icons/glyphs';
 import logoUrl from '../assets/norvik_logo.svg?no-inline';
 import { authService, INVALID_CREDENTIALS, sessionToken } from './authService';
 import { LoginField } from './LoginField';
-import { useSession } from './session';
+import { useSession } from './stores/session';
 
 const glyphClass = 'h-6 w-6 shrink-0 text-[#71717A]';
 

@@ -1,8 +1,8 @@
 import { onCleanup, onMount, Show } from 'solid-js';
 import { getCurrentWindow, installDragRegion } from '@shared/host';
 import { CrossGlyph, ExitGlyph, GearGlyph, MinusGlyph } from '@shared/icons/glyphs';
-import { useSession } from './session';
-import { useWindowRegistry } from './windowRegistry';
+import { useSession } from './stores/session';
+import { useWindowRegistry } from './stores/windowRegistry';
 
 export const APP_TITLE = 'Administrador de juegos V0.1.0';
 

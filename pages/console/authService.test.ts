@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, type FakeHost, type FakeHttpRequest } from '@shared/host/fake';
+import { installFakeHost, type FakeHost, type FakeHttpRequest } from '@shared/testing/fakeHost';
 import type { HttpClientConfig } from '@shared/host/http';
 import { setUnauthorizedHandler } from '@shared/api/unauthorized';
 import { AuthService } from './authService';
@@ -12,7 +12,7 @@ const answer =
   () => ({ status, headers: { 'content-type': 'application/json' }, body });
 
 beforeEach(() => {
-  host = installFakeHost('main');
+  host = installFakeHost();
   auth = new AuthService(BASE);
 });
 afterEach(() => setUnauthorizedHandler(null));

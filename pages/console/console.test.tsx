@@ -1,6 +1,7 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fireEvent, screen, waitFor, within } from '@solidjs/testing-library';
 import { api } from '@shared/api/console';
+import { CONSOLE_WINDOW } from '@shared/facts';
 import { goTo, preloadPages, settle, startConsoleAt, stopConsole } from './consoleFixture';
 
 vi.mock('./screenManager/ScreenManagerPage', () => ({ default: () => <p>SCREEN MANAGER</p> }));
@@ -78,7 +79,7 @@ describe('title bar', () => {
     const c = await startConsoleAt('/login');
     fireEvent.click(screen.getByRole('button', { name }));
     await settle();
-    expect(c.host.calls.filter((x) => x.command === command).map((x) => x.args)).toEqual([{ label: 'main' }]);
+    expect(c.host.calls.filter((x) => x.command === command).map((x) => x.args)).toEqual([{ label: CONSOLE_WINDOW }]);
   });
 
   describe("the title bar's free surface", () => {

@@ -1,5 +1,5 @@
 // Test fixture: the console started at a given address over a fresh fake host.
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { setUnauthorizedHandler } from '@shared/api/unauthorized';
 import { startConsole, type Console } from './startup';
 
@@ -11,7 +11,7 @@ export interface StartedConsole extends Console {
 let running: StartedConsole | null = null;
 
 export async function startConsoleAt(path: string, prepare?: (host: FakeHost) => void): Promise<StartedConsole> {
-  const host = installFakeHost('main');
+  const host = installFakeHost();
   prepare?.(host);
   window.history.replaceState(null, '', path);
   const root = document.body.appendChild(document.createElement('div'));

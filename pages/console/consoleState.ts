@@ -6,8 +6,8 @@ import { createDisplayRecordKeeper, type DisplayRecordKeeper } from './displayRe
 import { resumeSession } from './resumeSession';
 import { DISPLAYS_KEY, parseDisplayRecord, type RecordedDisplay } from './screenManager/displayRecord';
 import { createDisplayRestore, type DisplayRestore } from './screenManager/displayRestore';
-import { createSessionStore, type SessionStore } from './session';
-import { createWindowRegistry, type OpenDisplays, type WindowRegistry } from './windowRegistry';
+import { createSessionStore, type SessionStore } from './stores/session';
+import { createWindowRegistry, type OpenDisplays, type WindowRegistry } from './stores/windowRegistry';
 
 /** What the last run left in the store: the display record (null when unusable) and the token. */
 export interface LastRun {

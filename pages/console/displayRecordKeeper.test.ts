@@ -1,14 +1,14 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { createRoot } from 'solid-js';
 import { Store } from '@shared/host';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { createDisplayRecordKeeper } from './displayRecordKeeper';
-import { createSessionStore } from './session';
-import { createWindowRegistry } from './windowRegistry';
+import { createSessionStore } from './stores/session';
+import { createWindowRegistry } from './stores/windowRegistry';
 
 let host: FakeHost;
 beforeEach(() => {
-  host = installFakeHost('main');
+  host = installFakeHost();
 });
 
 const label = (n: number, id: string) => `screen_${n}_VUZA4ZUV_${'01JTEST'.padEnd(25, '0')}${id}`;

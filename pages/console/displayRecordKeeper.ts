@@ -1,7 +1,7 @@
 import { createEffect, createRoot, on } from 'solid-js';
 import type { Store } from '@shared/host';
 import { DISPLAYS_KEY, recordOf, sameRecord, type RecordedDisplay } from './screenManager/displayRecord';
-import type { WindowRegistry } from './windowRegistry';
+import type { WindowRegistry } from './stores/windowRegistry';
 
 /**
  * Keeps the stored display record in step with the window registry while an operator is

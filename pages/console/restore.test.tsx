@@ -2,8 +2,9 @@
 // manager shown, the countdown, and the displays started again on their monitors.
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { fireEvent, screen, waitFor } from '@solidjs/testing-library';
-import type { FakeHost, FakeHttpHandler } from '@shared/host/fake';
-import { monitor } from './screenManager/testing/hostHelpers';
+import type { FakeHost, FakeHttpHandler } from '@shared/testing/fakeHost';
+import { UNAUTHORIZED_EVENT } from '@shared/api/messages';
+import { displayLabelPattern, monitor } from './testing/hostHelpers';
 import { preloadPages, startConsoleAt, stopConsole, type StartedConsole } from './consoleFixture';
 
 const UI_TIMEOUT = 30_000;
@@ -39,7 +40,7 @@ async function restart(displays: unknown, prepare: (host: FakeHost) => void = ()
 }
 
 const notice = () => screen.queryByRole('status')?.textContent ?? null;
-const screenWindows = (c: StartedConsole) => [...c.host.windows].filter(([l]) => l.startsWith('screen_'));
+const screenWindows = (c: StartedConsole) => c.host.displayLabels().map((l) => [l, c.host.windows.get(l)!] as const);
 const stored = (c: StartedConsole) => Object.fromEntries(c.host.store('settings.bin'));
 const loginShown = () => screen.findByRole('button', { name: 'Iniciar Sesión' }, { timeout: 10_000 });
 
@@ -54,8 +55,8 @@ describe('restore after a restart', { timeout: UI_TIMEOUT }, () => {
     await vi.advanceTimersByTimeAsync(5000);
     await waitFor(() => expect(screenWindows(c)).toHaveLength(2));
     const [[left, l], [right, r]] = screenWindows(c).sort(([a], [b]) => a.localeCompare(b));
-    expect(left).toMatch(/^screen_1_VUZA4ZUV_[0-9A-Z]{26}$/);
-    expect(right).toMatch(/^screen_2_VUZA4ZUV_[0-9A-Z]{26}$/);
+    expect(left).toMatch(displayLabelPattern(1));
+    expect(right).toMatch(displayLabelPattern(2));
     const fullScreen = { url: '/keno/variant_one.html', y: 0, decorations: false, fullscreen: true, focus: true };
     expect(l).toMatchObject({ ...fullScreen, x: 0, width: 1920, height: 1080 });
     expect(r).toMatchObject({ ...fullScreen, x: 1920, width: 1280, height: 1024 });
@@ -95,7 +96,7 @@ describe('restore after a restart', { timeout: UI_TIMEOUT }, () => {
     });
     await waitFor(() => expect(screen.getAllByText(/\(proyectando\)$/)).toHaveLength(1), { timeout: 10_000 });
     // The display's request was answered 401: it broadcasts the event (and closes itself).
-    c.host.deliver('norvik:unauthorized', { error: 'Sesión expirada o acceso denegado' }, null);
+    c.host.deliver(UNAUTHORIZED_EVENT, { error: 'Sesión expirada o acceso denegado' }, null);
     await loginShown();
     expect(stored(c).access_token).toBeUndefined();
   });

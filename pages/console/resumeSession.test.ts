@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ApiError } from '@shared/api/apiError';
 import { UNAUTHORIZED_MESSAGE, UNKNOWN_ERROR_MESSAGE } from '@shared/api/messages';
 import { resumeRetryDelay, resumeSession } from './resumeSession';
 import { createDisplayRestore } from './screenManager/displayRestore';
@@ -6,8 +7,17 @@ import { createDisplayRestore } from './screenManager/displayRestore';
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
+/** How the check fails for each answer but 'ok', as the console's request wrapper fails. */
+const FAILURES = {
+  down: new ApiError('network', UNKNOWN_ERROR_MESSAGE),
+  '401': new ApiError('unauthorized', UNAUTHORIZED_MESSAGE, 401),
+  '403': new ApiError('unauthorized', UNAUTHORIZED_MESSAGE, 403),
+  // A server whose own message reads like a refusal: still a failure to ask again after.
+  '500': new ApiError('failed', UNAUTHORIZED_MESSAGE, 500),
+};
+
 /** A session record and a restore waiting for the token, and a check answered by `answers` in turn. */
-function setUp(answers: Array<'ok' | 'down' | '401'>) {
+function setUp(answers: Array<'ok' | keyof typeof FAILURES>) {
   const session = { isAuthenticated: false, token: '', setAuthenticated: vi.fn() };
   session.setAuthenticated.mockImplementation((flag: boolean, token = '') => {
     session.isAuthenticated = flag;
@@ -18,8 +28,7 @@ function setUp(answers: Array<'ok' | 'down' | '401'>) {
   const check = vi.fn(async () => {
     asked.push(Date.now());
     const a = answers.shift() ?? 'down';
-    if (a === 'down') throw new Error(UNKNOWN_ERROR_MESSAGE);
-    if (a === '401') throw new Error(UNAUTHORIZED_MESSAGE);
+    if (a !== 'ok') throw FAILURES[a];
     return { username: 'cajero' };
   });
   const done = resumeSession({ token: 'T', check, session, restore });
@@ -43,11 +52,21 @@ describe('resumeSession', () => {
     expect([0, 1, 2, 3, 10].map(resumeRetryDelay)).toEqual([1000, 2000, 3000, 3000, 3000]);
   });
 
-  it('a refused token ends it: no session, nothing to restore, no further asking', async () => {
-    const { session, restore, check, done } = setUp(['down', '401', 'ok']);
-    await vi.advanceTimersByTimeAsync(60_000);
+  it.each(['401', '403'] as const)(
+    'a refused token (%s) ends it: no session, nothing to restore, no further asking',
+    async (refusal) => {
+      const { session, restore, check, done } = setUp(['down', refusal, 'ok']);
+      await vi.advanceTimersByTimeAsync(60_000);
+      await done;
+      expect([session.isAuthenticated, restore.phase(), check.mock.calls.length]).toEqual([false, 'idle', 2]);
+    },
+  );
+
+  it('decides by the kind of failure, not its text: another failure with the refusal text asks again', async () => {
+    const { session, restore, check, done } = setUp(['500', 'ok']);
+    await vi.advanceTimersByTimeAsync(5_000);
     await done;
-    expect([session.isAuthenticated, restore.phase(), check.mock.calls.length]).toEqual([false, 'idle', 2]);
+    expect([session.isAuthenticated, restore.phase(), check.mock.calls.length]).toEqual([true, 'pending', 2]);
   });
 
   it('cancelled while the server is down: stops asking and never signs in', async () => {

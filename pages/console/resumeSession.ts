@@ -1,5 +1,5 @@
-import { UNAUTHORIZED_MESSAGE } from '@shared/api/messages';
-import type { SessionStore } from './session';
+import { isUnauthorized } from '@shared/api/apiError';
+import type { SessionStore } from './stores/session';
 import type { DisplayRestore } from './screenManager/displayRestore';
 
 /** Waits before the next check while the game server cannot be reached: 1 s, 2 s, then every 3 s. */
@@ -36,7 +36,7 @@ export async function resumeSession(deps: ResumeDeps): Promise<void> {
     try {
       await deps.check();
     } catch (e) {
-      if (e instanceof Error && e.message === UNAUTHORIZED_MESSAGE) {
+      if (isUnauthorized(e)) {
         restore.drop();
         return;
       }

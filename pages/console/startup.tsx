@@ -6,8 +6,8 @@ import { createConsoleState, readLastRun } from './consoleState';
 import { createConsoleQueryClient } from './queryClient';
 import type { DisplayRestore } from './screenManager/displayRestore';
 import { findOpenDisplays } from './screenManager/openDisplays';
-import type { SessionStore } from './session';
-import type { WindowRegistry } from './windowRegistry';
+import type { SessionStore } from './stores/session';
+import type { WindowRegistry } from './stores/windowRegistry';
 
 export interface Console {
   session: SessionStore;

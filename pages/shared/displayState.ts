@@ -2,7 +2,9 @@
 // label over the host's cross-window events, heard by the screen panel that projects it.
 // It carries the display's own state only: no token, no server message.
 
-export const DISPLAY_STATE_EVENT = 'norvik:display_state';
+import { EVENTS, ROUND_SECONDS } from './facts';
+
+export const DISPLAY_STATE_EVENT = EVENTS.displayState;
 
 /** What the display's clock is doing. */
 export type DisplayClock = 'counting' | 'drawing' | 'waiting' | 'no-data';
@@ -19,8 +21,8 @@ export interface DisplayStateReport {
   failing: boolean;
 }
 
-/** A display counts a round as four minutes; one that stays silent longer is taken as stuck. */
-export const ROUND_MS = 240_000;
+/** A display counts a round as one round length; one that stays silent longer is taken as stuck. */
+export const ROUND_MS = ROUND_SECONDS * 1000;
 
 /** Longest round text a report carries; longer ones are cut. */
 export const ROUND_TEXT_MAX = 16;

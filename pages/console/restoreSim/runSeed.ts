@@ -10,10 +10,12 @@
 import { createRoot, createEffect, on } from 'solid-js';
 import { vi } from 'vitest';
 import { Store, type Monitor } from '@shared/host';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { DISPLAY_WINDOW_PREFIX } from '@shared/facts';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { setUnauthorizedHandler } from '@shared/api/unauthorized';
 import { UNAUTHORIZED_EVENT, UNAUTHORIZED_MESSAGE } from '@shared/api/messages';
-import { Random } from '../../keno/sim/random';
+import { Random } from '@shared/testing/random';
+import type { SeedOutcome } from '@shared/testing/seeds';
 import { authService } from '../authService';
 import { createConsoleState, readLastRun } from '../consoleState';
 import { DISPLAYS_KEY, recordOf, type RecordedDisplay } from '../screenManager/displayRecord';
@@ -32,17 +34,25 @@ const monitorOf = (name: string): Monitor => ({
   size: { width: 1920, height: 1080 },
 });
 
-export interface SeedResult {
-  violations: string[];
-  trace: string[];
-}
+/** The fake clock's time when each run starts. */
+const START_MS = 1_800_000_000_000;
 
 interface Panel {
   state: PanelState;
   dispose(): void;
 }
 
-export async function runSeed(seed: number): Promise<SeedResult> {
+export async function runSeed(seed: number): Promise<SeedOutcome> {
+  // A fresh fake clock for every seed: nothing one run leaves pending reaches the next.
+  vi.useFakeTimers({ now: START_MS });
+  try {
+    return await runOn(seed);
+  } finally {
+    vi.useRealTimers();
+  }
+}
+
+async function runOn(seed: number): Promise<SeedOutcome> {
   const rng = new Random(seed);
   const trace: string[] = [];
   const violations: string[] = [];
@@ -55,7 +65,7 @@ export async function runSeed(seed: number): Promise<SeedResult> {
   };
 
   // The desktop and what the last run left.
-  const host: FakeHost = installFakeHost('main');
+  const host: FakeHost = installFakeHost();
   setUnauthorizedHandler(null);
   host.monitors = UNIVERSE.filter((_, i) => i === 0 || rng.chance(0.6)).map(monitorOf);
   const file = host.store('settings.bin');
@@ -201,7 +211,7 @@ export async function runSeed(seed: number): Promise<SeedResult> {
   const displaysOn = () => {
     const count = new Map<string, string[]>();
     for (const [label, o] of host.windows) {
-      if (!label.startsWith('screen_')) continue;
+      if (!label.startsWith(DISPLAY_WINDOW_PREFIX)) continue;
       const name = UNIVERSE[Math.floor(Number(o.x ?? 0) / 1920)];
       count.set(name, [...(count.get(name) ?? []), label]);
     }
@@ -354,7 +364,7 @@ export async function runSeed(seed: number): Promise<SeedResult> {
       1,
       'close',
       () => {
-        const open = [...host.windows.keys()].filter((l) => l.startsWith('screen_'));
+        const open = host.displayLabels();
         if (open.length === 0) return;
         const label = rng.pick(open);
         log(`window ${label} closed`);
@@ -365,7 +375,7 @@ export async function runSeed(seed: number): Promise<SeedResult> {
       2,
       'display-401',
       () => {
-        const open = [...host.windows.keys()].filter((l) => l.startsWith('screen_'));
+        const open = host.displayLabels();
         const tokenNow = file.get('access_token');
         if (open.length === 0 || (typeof tokenNow === 'string' && validTokens.has(tokenNow))) return;
         const label = rng.pick(open);

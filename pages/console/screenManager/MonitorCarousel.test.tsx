@@ -1,12 +1,12 @@
 import { describe, it, expect, beforeEach, afterEach, vi } from 'vitest';
 import { Suspense } from 'solid-js';
 import { cleanup, fireEvent, screen } from '@solidjs/testing-library';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { MonitorCarousel } from './MonitorCarousel';
 import { MONITORS_CHANGED_EVENT, consoleKeys } from './monitorsQuery';
-import { consoleContexts, renderInConsole, type ConsoleContexts } from './testing/renderInConsole';
-import { monitor, settle } from './testing/hostHelpers';
-import { pickGame, selectTrigger } from './testing/pickGame';
+import { consoleContexts, renderInConsole, type ConsoleContexts } from '../testing/renderInConsole';
+import { displayLabelPattern, monitor, settle } from '../testing/hostHelpers';
+import { pickGame, selectTrigger } from '../testing/pickGame';
 
 // The first opening of the select is slow in jsdom on a busy machine.
 const UI_TIMEOUT = 20_000;
@@ -15,7 +15,7 @@ let host: FakeHost;
 let ctx: ConsoleContexts;
 
 beforeEach(async () => {
-  host = installFakeHost('main');
+  host = installFakeHost();
   ctx = await consoleContexts();
 });
 afterEach(() => {
@@ -40,7 +40,7 @@ const shown = () =>
     .filter((s) => s.style.display !== 'none')
     .map((s) => s.dataset.monitor);
 const monitorFetches = () => host.calls.filter((c) => c.command === 'plugin:window|available_monitors').length;
-const screenWindows = () => [...host.windows.keys()].filter((l) => l.startsWith('screen_'));
+const screenWindows = () => host.displayLabels();
 
 /** The host reports a change of the monitor set, as it does to every listener. */
 function hostReportsChange() {
@@ -124,7 +124,7 @@ describe('MonitorCarousel panels', { timeout: UI_TIMEOUT }, () => {
     fireEvent.click(screen.getByTitle('next'));
     expect(shown()).toEqual(['C']);
     const [label] = ctx.registry.windows;
-    expect(label).toMatch(/^screen_2_VUZA4ZUV_/);
+    expect(label).toMatch(displayLabelPattern(2));
 
     host.monitors = [THREE[1], THREE[2], THREE[0]];
     await ctx.queryClient.refetchQueries({ queryKey: consoleKeys.monitors() });
@@ -371,7 +371,7 @@ describe('MonitorCarousel monitors that come back', { timeout: UI_TIMEOUT }, () 
     await pickGame(panelOf('C'));
     await press('C', 'reset');
     [first] = ctx.registry.windows;
-    expect(first).toMatch(/^screen_3_VUZA4ZUV_/);
+    expect(first).toMatch(displayLabelPattern(3));
 
     for (const name of names) await steps[name]();
 
@@ -384,7 +384,7 @@ describe('MonitorCarousel monitors that come back', { timeout: UI_TIMEOUT }, () 
       expect(screenWindows()).toEqual([first]);
     } else {
       const [label] = screenWindows();
-      expect(label).toMatch(new RegExp(`^screen_${windows.replacedBy}_VUZA4ZUV_`));
+      expect(label).toMatch(displayLabelPattern(windows.replacedBy));
       expect(label).not.toBe(first);
       expect(host.windows.get(label)).toMatchObject({ x: 3840, fullscreen: true });
       expect(ctx.registry.entries).toEqual([{ label, monitor: 'C' }]);

@@ -1,4 +1,4 @@
-import { useWindowRegistry } from '../windowRegistry';
+import { useWindowRegistry } from '../stores/windowRegistry';
 import { identifyScreens } from './identifyScreens';
 
 /** Page-wide actions under the carousel. */

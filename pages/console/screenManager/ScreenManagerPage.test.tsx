@@ -1,10 +1,10 @@
 import { describe, it, expect, beforeEach, afterEach } from 'vitest';
 import { cleanup, fireEvent, screen, within } from '@solidjs/testing-library';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import ScreenManagerPage from './ScreenManagerPage';
-import { consoleContexts, renderInConsole, type ConsoleContexts } from './testing/renderInConsole';
-import { monitor, settle } from './testing/hostHelpers';
-import { pickGame } from './testing/pickGame';
+import { consoleContexts, renderInConsole, type ConsoleContexts } from '../testing/renderInConsole';
+import { monitor, settle } from '../testing/hostHelpers';
+import { pickGame } from '../testing/pickGame';
 
 // The first opening of the select is slow in jsdom on a busy machine.
 const UI_TIMEOUT = 20_000;
@@ -13,7 +13,7 @@ let host: FakeHost;
 let ctx: ConsoleContexts;
 
 beforeEach(async () => {
-  host = installFakeHost('main');
+  host = installFakeHost();
   host.monitors = [monitor('A', 0), monitor('B', 1920)];
   ctx = await consoleContexts();
   renderInConsole(() => <ScreenManagerPage />, ctx);
@@ -25,7 +25,7 @@ afterEach(() => {
 });
 
 const button = (name: string) => screen.getByText(name, { selector: 'button' });
-const screenWindows = () => [...host.windows.keys()].filter((l) => l.startsWith('screen_'));
+const screenWindows = () => host.displayLabels();
 
 async function startOnFirstPanel() {
   const panel = document.querySelector<HTMLElement>('section[data-monitor="A"]')!;

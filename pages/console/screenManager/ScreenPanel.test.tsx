@@ -3,11 +3,13 @@ import { cleanup, fireEvent, screen } from '@solidjs/testing-library';
 import { createSignal } from 'solid-js';
 import { emit, emitTo } from '@shared/host';
 import { DISPLAY_STATE_EVENT } from '@shared/displayState';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
+import { UNAUTHORIZED_EVENT } from '@shared/api/messages';
+import { CONSOLE_WINDOW } from '@shared/facts';
 import { ScreenPanel } from './ScreenPanel';
-import { consoleContexts, renderInConsole, type ConsoleContexts } from './testing/renderInConsole';
-import { monitor, settle } from './testing/hostHelpers';
-import { pickGame, selectTrigger } from './testing/pickGame';
+import { consoleContexts, renderInConsole, type ConsoleContexts } from '../testing/renderInConsole';
+import { monitor, settle } from '../testing/hostHelpers';
+import { pickGame, selectTrigger } from '../testing/pickGame';
 import { CAPTURE_COMMAND } from './displayPicture';
 
 // The first opening of the select is slow in jsdom on a busy machine.
@@ -17,7 +19,7 @@ let host: FakeHost;
 let ctx: ConsoleContexts;
 
 beforeEach(async () => {
-  host = installFakeHost('main');
+  host = installFakeHost();
   ctx = await consoleContexts();
 });
 afterEach(() => {
@@ -34,7 +36,7 @@ const trigger = () => selectTrigger(document);
 
 const pick = (name: string) => pickGame(document.body, name);
 
-const screenWindows = () => [...host.windows.keys()].filter((l) => l.startsWith('screen_'));
+const screenWindows = () => host.displayLabels();
 
 describe('ScreenPanel', { timeout: UI_TIMEOUT }, () => {
   it('shows an idle panel with its number, the monitor glyph, the chooser and start/stop', () => {
@@ -124,7 +126,7 @@ describe('ScreenPanel', { timeout: UI_TIMEOUT }, () => {
     fireEvent.click(screen.getByTitle('reset'));
     await settle();
 
-    await emit('norvik:unauthorized', { error: 'Sesión expirada o acceso denegado' });
+    await emit(UNAUTHORIZED_EVENT, { error: 'Sesión expirada o acceso denegado' });
     await settle();
     expect(ctx.session.isAuthenticated).toBe(false);
     expect(await ctx.store.get('access_token')).toBeUndefined();
@@ -165,7 +167,7 @@ describe('ScreenPanel while projecting', { timeout: UI_TIMEOUT }, () => {
     setVisible(true);
     await settle();
     expect(captures().map((c) => c.args.label)).toEqual([label]);
-    expect(captures()[0].window).toBe('main');
+    expect(captures()[0].window).toBe(CONSOLE_WINDOW);
     expect(live()).toHaveAttribute('src', PICTURE);
 
     // Clearing the choice while projecting shows the glyph, as without a picture.

@@ -1,7 +1,7 @@
 import { Show, onCleanup } from 'solid-js';
 import type { Monitor } from '@shared/host';
-import { useSession } from '../session';
-import { useWindowRegistry } from '../windowRegistry';
+import { useSession } from '../stores/session';
+import { useWindowRegistry } from '../stores/windowRegistry';
 import { useDisplayRestore } from './displayRestore';
 import { createPanelState } from './panelState';
 import { createDisplayPicture, createPageShown } from './displayPicture';

@@ -2,7 +2,7 @@
 // displays can be started again after the console restarts. Plain data and plain functions:
 // reading a stored value back, making the record from the window registry, and planning what
 // to start on the monitors that are there now.
-import type { WindowEntry } from '../windowRegistry';
+import type { WindowEntry } from '../stores/windowRegistry';
 import { catalogueEntry, isGameChosen, type GameEntry } from './gameCatalogue';
 import { gameNameInLabel } from './windowLabel';
 

@@ -2,11 +2,12 @@
 // lose the server, lose their renderer, hang, and are replaced by a reload, with events that
 // arrive late. Every step checks what the panel's line says against what the displays did.
 // SIM_SEEDS (default 100) seeds from SIM_FROM (1); SIM_SEED=n replays one seed with its trace.
-import { expect, it, vi } from 'vitest';
+import { vi } from 'vitest';
 import { createRoot, createSignal } from 'solid-js';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { DISPLAY_STATE_EVENT, ROUND_MS, type DisplayStateReport } from '@shared/displayState';
-import { Random } from '../../keno/sim/random';
+import { Random } from '@shared/testing/random';
+import { seededSimulation, type SeedOutcome } from '@shared/testing/seeds';
 import { createDisplayWatch } from './displayWatch';
 import type { DisplayLine } from './displayLine';
 
@@ -23,7 +24,7 @@ interface Shown {
   opened: number;
 }
 
-async function runSeed(seed: number): Promise<{ violations: string[]; trace: string[] }> {
+async function runSeed(seed: number): Promise<SeedOutcome> {
   const rng = new Random(seed);
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
   vi.setSystemTime(Date.parse('2026-03-02T10:00:00Z'));
@@ -37,7 +38,7 @@ async function runSeed(seed: number): Promise<{ violations: string[]; trace: str
     log(`VIOLATION ${l}`);
   };
 
-  const host: FakeHost = installFakeHost('main');
+  const host: FakeHost = installFakeHost();
   const [label, setLabel] = createSignal<string | null>(null);
   let dispose!: () => void;
   const line = createRoot((d) => {
@@ -206,21 +207,4 @@ async function runSeed(seed: number): Promise<{ violations: string[]; trace: str
   return { violations, trace };
 }
 
-const one = process.env.SIM_SEED ? Number(process.env.SIM_SEED) : null;
-const from = Number(process.env.SIM_FROM ?? 1);
-const count = Number(process.env.SIM_SEEDS ?? 100);
-const seeds = one !== null ? [one] : Array.from({ length: count }, (_, i) => from + i);
-
-it(`a panel's line follows its displays through ${seeds.length} seeded runs`, { timeout: 0 }, async () => {
-  const failed: string[] = [];
-  for (const seed of seeds) {
-    const r = await runSeed(seed);
-    if (r.violations.length === 0 && one === null) continue;
-    const trace = one !== null ? r.trace : r.trace.slice(-60);
-    console.log(
-      `seed ${seed}: ${r.violations.length} violation(s)\n${r.violations.slice(0, 10).join('\n')}\n--- trace\n${trace.join('\n')}`,
-    );
-    if (r.violations.length > 0) failed.push(`seed ${seed}: ${r.violations[0]}`);
-  }
-  expect(failed).toEqual([]);
-});
+seededSimulation("a panel's line follows its displays", { env: 'SIM', seeds: 100, traceTail: 60 }, runSeed);

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createRoot, createSignal } from 'solid-js';
 import { emitTo } from '@shared/host';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { DISPLAY_STATE_EVENT, ROUND_MS } from '@shared/displayState';
 import { createDisplayWatch } from './displayWatch';
 
@@ -10,7 +10,7 @@ let dispose: () => void;
 
 beforeEach(() => {
   vi.useFakeTimers();
-  host = installFakeHost('main');
+  host = installFakeHost();
 });
 afterEach(() => {
   dispose?.();

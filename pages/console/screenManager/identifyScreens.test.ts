@@ -1,13 +1,13 @@
 import { describe, it, expect, beforeEach, afterEach, vi } from 'vitest';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { identifyScreens } from './identifyScreens';
-import { monitor } from './testing/hostHelpers';
+import { monitor } from '../testing/hostHelpers';
 
 let host: FakeHost;
 
 beforeEach(() => {
   vi.useFakeTimers();
-  host = installFakeHost('main');
+  host = installFakeHost();
   host.monitors = [monitor('DUMMY0', 0, 1920, 1080), monitor('RIGHT', 1920, 1280, 1024)];
 });
 afterEach(() => vi.useRealTimers());

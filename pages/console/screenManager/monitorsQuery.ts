@@ -1,6 +1,7 @@
 import { onCleanup, type Accessor } from 'solid-js';
 import { useQuery, useQueryClient, type QueryClient, type QueryKey } from '@tanstack/solid-query';
 import { availableMonitors, listen, type Monitor } from '@shared/host';
+import { EVENTS } from '@shared/facts';
 
 /** The console's cache keys; the monitor list is its only entry. */
 export const consoleKeys = {
@@ -8,7 +9,7 @@ export const consoleKeys = {
 } satisfies Record<string, () => QueryKey>;
 
 /** Broadcast by the host (payload null) whenever the monitor set or a monitor's geometry changes. */
-export const MONITORS_CHANGED_EVENT = 'norvik:monitors-changed';
+export const MONITORS_CHANGED_EVENT = EVENTS.monitorsChanged;
 
 /**
  * The host's monitor list from the console's query cache, under the cache's default

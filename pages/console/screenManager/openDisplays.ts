@@ -3,7 +3,7 @@
 // the new page must know them: to stop them, and so as not to start a second display on a monitor
 // (the restore of the recorded displays would, as after a restart of the whole app).
 import { getAllWindows } from '@shared/host';
-import type { OpenDisplays, WindowEntry } from '../windowRegistry';
+import type { OpenDisplays, WindowEntry } from '../stores/windowRegistry';
 import { gameNameInLabel } from './windowLabel';
 
 /**

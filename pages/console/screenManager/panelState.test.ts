@@ -1,18 +1,19 @@
 import { describe, it, expect, beforeEach, vi, type Mock } from 'vitest';
 import { emit } from '@shared/host';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { UNAUTHORIZED_EVENT } from '@shared/api/messages';
+import { CONSOLE_WINDOW } from '@shared/facts';
 import { createPanelState } from './panelState';
-import { listRegistry, monitor, settle } from './testing/hostHelpers';
+import { displayLabelPattern, listRegistry, monitor, settle } from '../testing/hostHelpers';
 
-const LABEL = /^screen_2_VUZA4ZUV_[0-9A-HJKMNP-TV-Z]{26}$/;
+const LABEL = displayLabelPattern(2);
 
 let host: FakeHost;
 let registry: ReturnType<typeof listRegistry>;
 let logout: Mock<() => Promise<void>>;
 
 beforeEach(() => {
-  host = installFakeHost('main');
+  host = installFakeHost();
   registry = listRegistry();
   logout = vi.fn(async () => undefined);
 });
@@ -22,7 +23,7 @@ function makePanel() {
   return createPanelState({ monitor: () => mon, number: () => 2, registry, logout });
 }
 
-const screenWindows = () => [...host.windows.keys()].filter((l) => l.startsWith('screen_'));
+const screenWindows = () => host.displayLabels();
 const creates = () => host.calls.filter((c) => c.command === 'plugin:webview|create_webview_window');
 
 /** A panel projecting VUZA4ZUV on a created window. */
@@ -115,7 +116,7 @@ describe('panel start', () => {
     makePanel();
     await settle();
     expect(host.calls.filter((c) => c.command === 'get_time_offset')).toEqual([
-      { window: 'main', command: 'get_time_offset', args: {} },
+      { window: CONSOLE_WINDOW, command: 'get_time_offset', args: {} },
     ]);
   });
 });

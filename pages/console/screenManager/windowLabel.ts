@@ -1,4 +1,5 @@
 import { ulid } from 'ulid';
+import { DISPLAY_WINDOW_PREFIX } from '@shared/facts';
 
 /** A uniformly random fraction in [0, 1) from the page's cryptographic source, one byte at a time. */
 function cryptoFraction(): number {
@@ -14,7 +15,7 @@ export function newUlid(now: number = Date.now()): string {
 
 /** Label of a display window: "screen_<panel number>_<game name>_<ULID>". */
 export function displayWindowLabel(panelNumber: number, gameName: string, id: string = newUlid()): string {
-  return `screen_${panelNumber}_${gameName}_${id}`;
+  return `${DISPLAY_WINDOW_PREFIX}${panelNumber}_${gameName}_${id}`;
 }
 
 /**
@@ -22,7 +23,8 @@ export function displayWindowLabel(panelNumber: number, gameName: string, id: st
  * label of another shape. The name runs from after the panel number to before the ULID.
  */
 export function gameNameInLabel(label: string): string | null {
-  const m = /^screen_\d+_(.+)_[0-9A-HJKMNP-TV-Z]{26}$/.exec(label);
+  if (!label.startsWith(DISPLAY_WINDOW_PREFIX)) return null;
+  const m = /^\d+_(.+)_[0-9A-HJKMNP-TV-Z]{26}$/.exec(label.slice(DISPLAY_WINDOW_PREFIX.length));
   return m ? m[1] : null;
 }
 

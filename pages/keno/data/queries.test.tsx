@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createSignal } from 'solid-js';
 import type { QueryClient } from '@tanstack/solid-query';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
-import { FakeServer, club, game, jackpot } from '../testing/fakeServer';
-import { mountWith } from '../testing/mount';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
+import { FakeServer, club, game, jackpot } from './fakeServer';
+import { mountWith } from './mount';
 import { createQueryData } from './createQueryData';
 import { DEFAULT_CLUB, DEFAULT_GAME, DEFAULT_JACKPOT, DEFAULT_LAST_GAME } from './models';
 import { createDisplayQueryClient } from './queryClient';

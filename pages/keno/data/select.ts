@@ -1,11 +1,12 @@
 // What the display makes of the game server's answers. An answer that cannot be read as
 // the record a key holds fails the fetch ("Error en la solicitud"): the key keeps its last
 // good data and is asked again, and nothing on screen goes back to an empty state.
+import { ApiError } from '@shared/api/apiError';
 import { REQUEST_FAILED_MESSAGE } from '@shared/api/messages';
 import { DEFAULT_CLUB, DEFAULT_GAME, type Club, type Game, type Jackpot, type LastGame } from './models';
 
 function unreadable(): never {
-  throw new Error(REQUEST_FAILED_MESSAGE);
+  throw new ApiError('failed', REQUEST_FAILED_MESSAGE);
 }
 
 const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);

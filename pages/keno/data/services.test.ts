@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { installFakeHost, type FakeHost, type FakeHttpRequest } from '@shared/host/fake';
+import { installFakeHost, type FakeHost, type FakeHttpRequest } from '@shared/testing/fakeHost';
 import { API_BASE_URL } from '@shared/config';
 import { getClub, getGameById, getGamePending, getGames, getJackpot } from './services';
 

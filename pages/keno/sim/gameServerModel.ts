@@ -3,10 +3,10 @@
 // whose jackpot grows and is sometimes won, and the ways it fails (down, unreachable,
 // slow, wrong answers). It answers the page's requests through the fake host's HTTP client,
 // so the page's own request wrapper and services read them.
-import type { FakeHttpRequest, FakeHttpResponse } from '@shared/host/fake';
+import type { FakeHttpRequest, FakeHttpResponse } from '@shared/testing/fakeHost';
 import type { Game, Jackpot } from '../data/models';
-import type { Random } from './random';
-import { club } from '../testing/fakeServer';
+import type { Random } from '@shared/testing/random';
+import { club } from '../data/fakeServer';
 
 /** How a faulty answer looks; each reaches the page as its request wrapper would read it. */
 export type AnswerFault = '500' | 'timeout' | 'empty' | 'not-json' | 'html';

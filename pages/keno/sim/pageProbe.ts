@@ -13,7 +13,7 @@ import { displayKeys } from '../data/queryKeys';
 import { useClub, useHistory, useJackpot, useLastGame } from '../data/readers';
 import { WinnerAnnouncer } from '../look/announcer';
 import { amountElements, fillPercentage, segments } from '../look/meter';
-import { mountWith } from '../testing/mount';
+import { mountWith } from '../data/mount';
 
 export interface ProbeListener {
   run(run: DrawRun): void;

@@ -2,7 +2,7 @@
 // fake timers, with that seed's disturbances; the same seed replays the same run exactly.
 import { vi } from 'vitest';
 import { focusManager, onlineManager } from '@tanstack/solid-query';
-import { installFakeHost } from '@shared/host/fake';
+import { installFakeHost } from '@shared/testing/fakeHost';
 import { createSignal } from 'solid-js';
 import { createDisplayQueryClient } from '../data/queryClient';
 import { displayServices } from '../data/services';
@@ -12,7 +12,7 @@ import { watchedServices } from '../report/watchedServices';
 import { GameServerModel } from './gameServerModel';
 import { Checker } from './invariants';
 import { mountProbe } from './pageProbe';
-import { Random } from './random';
+import { Random } from '@shared/testing/random';
 import { ReportChecker } from './reportInvariants';
 import { disturbedUntil, makeSchedule, type Disturbance } from './schedule';
 

@@ -1,7 +1,7 @@
 // The seeded schedule of disturbances a simulated display meets: many of them placed in the
 // seconds around a draw, where the draw cycle's own timers and fetches are in flight.
 import { ANSWER_FAULTS, TRANSFER_TIMEOUT_MS, type AnswerFault } from './gameServerModel';
-import type { Random } from './random';
+import type { Random } from '@shared/testing/random';
 
 export type DisturbanceKind =
   | 'blip' // the page goes offline and back; nothing reaches the server meanwhile

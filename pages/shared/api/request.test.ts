@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, type FakeHost, type FakeHttpResponse } from '@shared/host/fake';
+import { installFakeHost, type FakeHost, type FakeHttpResponse } from '@shared/testing/fakeHost';
 import { listen } from '@shared/host';
 import type { HttpClientConfig } from '@shared/host/http';
+import { ApiError, isUnauthorized } from './apiError';
 import * as consoleClient from './console';
 import * as displayClient from './display';
 import { setUnauthorizedHandler } from './unauthorized';
@@ -16,14 +17,14 @@ const json = (body: unknown, status = 200, extra: Record<string, string> = {}): 
 let host: FakeHost;
 let onUnauthorized: ReturnType<typeof vi.fn<() => void>>;
 
-/** The error a request fails with (the test fails if it succeeds). */
-async function failure(p: Promise<unknown>): Promise<Error> {
+/** The error a request fails with (the test fails if it succeeds or fails with anything else). */
+async function failure(p: Promise<unknown>): Promise<ApiError> {
   const outcome = await p.then(
     () => null,
     (e: unknown) => e,
   );
-  expect(outcome).toBeInstanceOf(Error);
-  return outcome as Error;
+  expect(outcome).toBeInstanceOf(ApiError);
+  return outcome as ApiError;
 }
 
 function storeToken(value: unknown) {
@@ -40,7 +41,7 @@ function lastRequest() {
 }
 
 beforeEach(() => {
-  host = installFakeHost('main');
+  host = installFakeHost();
   onUnauthorized = vi.fn<() => void>();
   setUnauthorizedHandler(onUnauthorized);
 });
@@ -163,20 +164,21 @@ describe('failed answers', () => {
       { status: 409, statusText: 'Conflict', headers: { 'content-type': 'text/plain' }, body: '{"message":"Ocupado"}' },
       'Ocupado',
     ],
-  ])('%s', async (_name, response, message) => {
+  ])('%s: a failure with its status and the message shown', async (_name, response, message) => {
     host.http = () => response;
     const err = await failure(consoleClient.apiRequest(URL_ME));
-    expect(err.message).toBe(message);
+    expect([err.kind, err.status, err.message]).toEqual(['failed', response.status, message]);
+    expect(isUnauthorized(err)).toBe(false);
     expect(onUnauthorized).not.toHaveBeenCalled();
   });
 
   it.each([
     ['a transport failure', 'plugin:http|fetch_send', 'error sending request'],
     ['a URL outside the HTTP scope', 'plugin:http|fetch', 'url not allowed on the configured scope'],
-  ])('turns %s reported as text into "Error desconocido"', async (_name, command, text) => {
+  ])('turns %s reported as text into a network failure, "Error desconocido"', async (_name, command, text) => {
     host.failures.set(command, text);
     const err = await failure(consoleClient.apiRequest(URL_ME));
-    expect(err.message).toBe('Error desconocido');
+    expect([err.kind, err.status, err.message]).toEqual(['network', undefined, 'Error desconocido']);
   });
 
   it('lets a settings store failure through unchanged and sends nothing', async () => {
@@ -191,10 +193,11 @@ describe('401 and 403 in the console', () => {
     [401, json({ message: 'Token vencido' }, 401)],
     [403, json({ message: 'Prohibido' }, 403)],
     [403, { status: 403, statusText: 'Forbidden', body: '<html>' }],
-  ])('%s ends the session and fails with the fixed text', async (_status, response) => {
+  ])('%s ends the session and fails as unauthorized, with the fixed text', async (status, response) => {
     host.http = () => response;
     const err = await failure(consoleClient.apiRequest(URL_ME));
-    expect(err.message).toBe('Sesión expirada o acceso denegado');
+    expect([err.kind, err.status, err.message]).toEqual(['unauthorized', status, 'Sesión expirada o acceso denegado']);
+    expect(isUnauthorized(err)).toBe(true);
     expect(onUnauthorized).toHaveBeenCalledTimes(1);
   });
 });
@@ -217,7 +220,14 @@ describe('401 and 403 in a display window', () => {
       const results = await Promise.allSettled([displayClient.api.get(URL_ME), displayClient.api.get(URL_ME)]);
 
       for (const r of results) {
-        expect(r).toMatchObject({ status: 'rejected', reason: new Error('Sesión expirada o acceso denegado') });
+        expect(r.status).toBe('rejected');
+        const reason = (r as PromiseRejectedResult).reason as ApiError;
+        expect(reason).toBeInstanceOf(ApiError);
+        expect([reason.kind, reason.status, reason.message]).toEqual([
+          'unauthorized',
+          status,
+          'Sesión expirada o acceso denegado',
+        ]);
       }
       const endCalls = host.calls
         .filter((c) => c.command === 'plugin:event|emit' || c.command === 'plugin:window|close')

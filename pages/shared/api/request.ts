@@ -1,4 +1,5 @@
 import { fetch } from '@shared/host';
+import { ApiError } from './apiError';
 import { requestHeaders } from './headers';
 import { UNAUTHORIZED_MESSAGE, UNKNOWN_ERROR_MESSAGE } from './messages';
 import { hasNoJsonBody, messageOf } from './response';
@@ -25,6 +26,8 @@ export interface ApiClient {
 /**
  * Builds the request function and its verb helpers. `endSession` runs, without being
  * waited for, whenever the server answers 401 or 403; each page variant supplies its own.
+ * A failure of the request itself rejects with an `ApiError`; a store failure, or a JSON
+ * body that does not parse, reaches the caller as it is.
  */
 export function createApiClient(endSession: () => void): ApiClient {
   const apiRequest: ApiRequest = async <T>(url: string, options: RequestOptions = {}): Promise<T> => {
@@ -35,15 +38,15 @@ export function createApiClient(endSession: () => void): ApiClient {
       const res = await fetch(url, { ...options, headers: requestHeaders(token, options.headers) });
       if (res.status === 401 || res.status === 403) {
         endSession();
-        throw new Error(UNAUTHORIZED_MESSAGE);
+        throw new ApiError('unauthorized', UNAUTHORIZED_MESSAGE, res.status);
       }
-      if (!res.ok) throw new Error(await messageOf(res));
+      if (!res.ok) throw new ApiError('failed', await messageOf(res), res.status);
       if (hasNoJsonBody(res)) return {} as T;
       return (await res.json()) as T;
     } catch (e) {
       // The host's HTTP client reports transport failures as plain text.
       if (e instanceof Error) throw e;
-      throw new Error(UNKNOWN_ERROR_MESSAGE);
+      throw new ApiError('network', UNKNOWN_ERROR_MESSAGE);
     }
   };
 

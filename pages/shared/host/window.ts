@@ -1,3 +1,4 @@
+import { EVENTS } from '../facts';
 import { invoke, currentLabel } from './core';
 import { listen, type UnlistenFn } from './event';
 
@@ -24,8 +25,8 @@ export interface WindowOptions {
 }
 
 /** Host notifications about one window's life, delivered to listeners targeting its label. */
-export const WINDOW_CREATED = 'window:created';
-export const WINDOW_DESTROYED = 'window:destroyed';
+export const WINDOW_CREATED = EVENTS.windowCreated;
+export const WINDOW_DESTROYED = EVENTS.windowDestroyed;
 /** Sent instead of WINDOW_CREATED when the host could not open the window. */
 export const WINDOW_ERROR = 'window:error';
 

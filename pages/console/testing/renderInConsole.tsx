@@ -3,8 +3,8 @@ import { render } from '@solidjs/testing-library';
 import { QueryClient, QueryClientProvider } from '@tanstack/solid-query';
 import { Store } from '@shared/host';
 import { SETTINGS_FILE } from '@shared/api/settings';
-import { SessionContext, createSessionStore, type SessionStore } from '../../session';
-import { WindowRegistryContext, createWindowRegistry, type WindowRegistry } from '../../windowRegistry';
+import { SessionContext, createSessionStore, type SessionStore } from '../stores/session';
+import { WindowRegistryContext, createWindowRegistry, type WindowRegistry } from '../stores/windowRegistry';
 
 export interface ConsoleContexts {
   session: SessionStore;

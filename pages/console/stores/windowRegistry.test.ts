@@ -1,10 +1,11 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
+import { CONSOLE_WINDOW } from '@shared/facts';
 import { createWindowRegistry } from './windowRegistry';
 
 let host: FakeHost;
 beforeEach(() => {
-  host = installFakeHost('main');
+  host = installFakeHost();
 });
 
 const open = (...labels: string[]) => labels.forEach((l) => host.windows.set(l, { url: '/keno/variant_one.html' }));
@@ -111,7 +112,7 @@ describe('stopAll', () => {
     expect([...r.windows]).toEqual([]);
     expect(r.entries).toEqual([]);
     expect(r.windowOn('M')).toBeUndefined();
-    expect(host.windows.has('main')).toBe(true);
+    expect(host.windows.has(CONSOLE_WINDOW)).toBe(true);
   });
 
   it('empties the list before the first lookup', async () => {

@@ -1,12 +1,12 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { createRoot, createEffect } from 'solid-js';
 import { Store } from '@shared/host';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { createSessionStore } from './session';
 
 let host: FakeHost;
 beforeEach(() => {
-  host = installFakeHost('main');
+  host = installFakeHost();
 });
 
 async function session() {

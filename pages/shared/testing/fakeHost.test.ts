@@ -1,12 +1,13 @@
 import { describe, it, expect, beforeEach } from 'vitest';
-import { installFakeHost, type FakeHost } from './fake';
-import { emit, listen, Store, WebviewWindow, fetch } from './index';
+import { emit, listen, Store, WebviewWindow, fetch } from '@shared/host';
+import { installFakeHost, type FakeHost } from './fakeHost';
 
 let host: FakeHost;
 beforeEach(() => {
-  host = installFakeHost('main');
+  host = installFakeHost();
 });
 
+// The fake host answers the page-side host API as the host does, so page tests can stand on it.
 describe('page-side host API over the fake host', () => {
   it('delivers a broadcast to a listener and stops after unlisten', async () => {
     const got: unknown[] = [];

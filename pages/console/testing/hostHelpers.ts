@@ -1,4 +1,5 @@
 import type { Monitor } from '@shared/host';
+import { DISPLAY_WINDOW_PREFIX } from '@shared/facts';
 
 /**
  * Lets the fake host's queued notifications (created, destroyed) and the query cache's
@@ -7,6 +8,12 @@ import type { Monitor } from '@shared/host';
  */
 export async function settle(turns = 10): Promise<void> {
   for (let i = 0; i < turns; i++) await new Promise((r) => setTimeout(r, 0));
+}
+
+/** The labels a panel numbered `panel` gives its display windows for `game`, with any ULID. */
+export function displayLabelPattern(panel: number, game = 'VUZA4ZUV'): RegExp {
+  const prefix = DISPLAY_WINDOW_PREFIX.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  return new RegExp(`^${prefix}${panel}_${game}_[0-9A-HJKMNP-TV-Z]{26}$`);
 }
 
 export function monitor(name: string, x = 0, width = 1920, height = 1080): Monitor {
