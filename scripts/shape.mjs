@@ -30,10 +30,13 @@ const isScript = (f) => /\.(ts|tsx|mjs|js)$/.test(f) && !f.endsWith('.d.ts');
 const isCpp = (f) => /\.(cpp|h|hpp)$/.test(f);
 const isSource = (f) => isScript(f) || isCpp(f);
 
-// A unit is the folder a file sits in, except that a host library's tests/ stay with it.
+// A unit is the folder a file sits in; the tests beside a folder's code (`*.test.*`, a host
+// library's tests/) are a unit of their own, "<folder> [tests]": tests may use a test kit that
+// uses the code they test without that being a loop in the code.
 function unitOf(file) {
   const dir = path.dirname(file);
-  return dir.startsWith('host/src/') ? dir.replace(/\/tests$/, '') : dir;
+  if (dir.startsWith('host/src/') && dir.endsWith('/tests')) return `${dir.slice(0, -6)} [tests]`;
+  return /\.test\.[a-z]+$/.test(file) ? `${dir} [tests]` : dir;
 }
 
 function resolveScript(from, spec) {
