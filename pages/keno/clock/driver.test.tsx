@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { QueryClient } from '@tanstack/solid-query';
-import { createComputed, createRoot, on, useContext, type JSX } from 'solid-js';
+import { createComputed, createEffect, createRoot, createSignal, on, useContext, type JSX } from 'solid-js';
 import { installFakeHost, type FakeHost } from '@shared/host/fake';
 import { DisplayQueryContext } from '../data/context';
 import { createDisplayQueryClient } from '../data/queryClient';
@@ -135,6 +135,25 @@ describe('round clock ticks', () => {
     await client.refetchQueries({ queryKey: displayKeys.pendingGame() });
     await vi.advanceTimersByTimeAsync(1000);
     expect([page.lead.timer(), page.history.timer(), page.progress.timer()]).toEqual(['03:59', '03:59', '03:59']);
+  });
+
+  it('hands its events over without subscribing the caller to the offset (a rerun would bring back a stale game)', async () => {
+    const [offset, setOffset] = createSignal(0);
+    const clock = new RoundClockDriver({ client, offset });
+    let runs = 0;
+    const stop = createRoot((dispose) => {
+      createEffect(() => {
+        runs++;
+        clock.receivePending(game('g1', { endedAt: at(60_000) }));
+      });
+      return dispose;
+    });
+    await flush();
+    setOffset(3000);
+    await flush();
+    expect(runs).toBe(1);
+    stop();
+    clock.dispose();
   });
 
   it('stops ticking and cancels its timers when it goes away', async () => {

@@ -1,7 +1,7 @@
 // The page's one round clock: feeds the draw cycle (drawCycle.ts) its events and carries out
 // its effects on timers, the query cache and the draw gate. Every countdown of the page reads
 // its text; the console's report reads its state.
-import { createSignal, type Accessor } from 'solid-js';
+import { createSignal, untrack, type Accessor } from 'solid-js';
 import type { QueryClient } from '@tanstack/solid-query';
 import type { Game, LastGame } from '../data/models';
 import { drawGateOf } from '../data/queryClient';
@@ -103,8 +103,12 @@ export class RoundClockDriver implements RoundClockReading {
     drawGateOf(this.opts.client).setHolder(null);
   }
 
+  /**
+   * The clock now. Read untracked: an effect that hands the driver an event (a new pending
+   * game) must not run again on an offset change, handing it a game the cache has moved past.
+   */
   private reading(): Reading {
-    return { now: this.now(), offset: this.opts.offset() };
+    return untrack(() => ({ now: this.now(), offset: this.opts.offset() }));
   }
 
   private send(event: CycleEvent): void {

@@ -1,6 +1,7 @@
 // The display's data and clock layer as its components hold it, without the DOM: the page's
-// round clock read by its three countdowns, the draw components' run reader, the board, history, club and jackpot
-// readers, and the overlay's announcer, each reporting what it would show.
+// round clock read by its three countdowns, the draw components' run reader, the board,
+// history, club and jackpot readers, and the overlay's announcer, each reporting what it
+// would show.
 import { createEffect, createMemo, on, type Accessor } from 'solid-js';
 import type { QueryClient } from '@tanstack/solid-query';
 import { useDrawRun } from '../animation/drawRun';
