@@ -1,11 +1,12 @@
-// Display entry: one query cache for the page, the screen, and no input; the console hears
-// what the display is doing.
+// Display entry: one query cache and one round clock for the page, the screen, and no input;
+// the console hears what the display is doing.
 import '../shared/styles.css';
 import './keno.css';
-import { createSignal } from 'solid-js';
+import { createSignal, onCleanup } from 'solid-js';
 import { render } from 'solid-js/web';
 import { currentLabel, emitTo, hostReady } from '@shared/host';
 import { DISPLAY_STATE_EVENT } from '@shared/displayState';
+import { RoundClockProvider, useRoundClock } from './clock/context';
 import { Display } from './components/Display';
 import { DisplayQueryContext } from './data/context';
 import { createDisplayQueryClient } from './data/queryClient';
@@ -23,19 +24,26 @@ const client = createDisplayQueryClient(
 client.mount();
 ignoreInput();
 
+/** Reports the page's state to the console, from the cache and the page's clock. */
+function StateReport(): null {
+  // To this window's own label: the panel that projects it listens there.
+  const stop = reportDisplayState(client, useRoundClock(), health, (report) => {
+    hostReady()
+      .then(() => emitTo(currentLabel(), DISPLAY_STATE_EVENT, report))
+      .catch(() => undefined);
+  });
+  onCleanup(stop);
+  return null;
+}
+
 render(
   () => (
     <DisplayQueryContext.Provider value={client}>
-      <Display />
+      <RoundClockProvider>
+        <Display />
+        <StateReport />
+      </RoundClockProvider>
     </DisplayQueryContext.Provider>
   ),
   document.getElementById('root')!,
 );
-
-// To this window's own label: the panel that projects it listens there.
-// eslint-disable-next-line solid/reactivity -- the accessor is handed on and read in the reporter's effect
-reportDisplayState(client, health, (report) => {
-  hostReady()
-    .then(() => emitTo(currentLabel(), DISPLAY_STATE_EVENT, report))
-    .catch(() => undefined);
-});

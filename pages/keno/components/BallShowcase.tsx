@@ -2,14 +2,14 @@ import { createEffect, For, on, onCleanup, type JSX } from 'solid-js';
 import { AnimationRun, useAnimator } from '../animation/animator';
 import { useDrawRun } from '../animation/drawRun';
 import { showcaseSteps } from '../animation/schedule';
-import { createRoundClock } from '../clock/createRoundClock';
+import { useRoundClock } from '../clock/context';
 import { PICTURES } from '../look/pictureSets';
 import { ProgressBar } from './ProgressBar';
 
 /** The round's progress bar over a stage where each drawn ball pops up in turn. */
 export function BallShowcase(): JSX.Element {
   const draw = useDrawRun();
-  const { timer } = createRoundClock(false);
+  const { timer } = useRoundClock();
   const run = new AnimationRun(useAnimator());
   let stage!: HTMLDivElement;
 

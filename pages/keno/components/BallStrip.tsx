@@ -2,12 +2,12 @@ import { createEffect, For, on, onCleanup, type JSX } from 'solid-js';
 import { AnimationRun, useAnimator } from '../animation/animator';
 import { useDrawRun } from '../animation/drawRun';
 import { stripSteps } from '../animation/schedule';
-import { createRoundClock } from '../clock/createRoundClock';
+import { useRoundClock } from '../clock/context';
 
-/** The row of drawn balls under the header, with the countdown of the draw-leading clock. */
+/** The row of drawn balls under the header, with the round's countdown. */
 export function BallStrip(): JSX.Element {
   const draw = useDrawRun();
-  const { timer } = createRoundClock(true);
+  const { timer } = useRoundClock();
   const run = new AnimationRun(useAnimator());
   let area!: HTMLDivElement;
 

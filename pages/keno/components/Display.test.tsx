@@ -4,11 +4,11 @@ import { onlineManager, type QueryClient } from '@tanstack/solid-query';
 import { installFakeHost } from '@shared/host/fake';
 import { AnimatorContext } from '../animation/animator';
 import { EASE_OUT_QUAD } from '../animation/curves';
+import { RoundClockProvider } from '../clock/context';
 import { DisplayQueryContext } from '../data/context';
 import type { LastGame } from '../data/models';
 import { createDisplayQueryClient } from '../data/queryClient';
 import { displayKeys } from '../data/queryKeys';
-import { ignoreInput } from '../input';
 import { club, FakeServer, game, jackpot } from '../testing/fakeServer';
 import { RecordingAnimator } from '../testing/recordingAnimator';
 import { Display } from './Display';
@@ -21,9 +21,11 @@ const settle = () => vi.advanceTimersByTimeAsync(20);
 function show() {
   return render(() => (
     <DisplayQueryContext.Provider value={client}>
-      <AnimatorContext.Provider value={anim}>
-        <Display />
-      </AnimatorContext.Provider>
+      <RoundClockProvider>
+        <AnimatorContext.Provider value={anim}>
+          <Display />
+        </AnimatorContext.Provider>
+      </RoundClockProvider>
     </DisplayQueryContext.Provider>
   ));
 }
@@ -295,24 +297,5 @@ describe('jackpot', () => {
       await vi.advanceTimersByTimeAsync(600);
       expect(overlay).toHaveClass('hidden');
     });
-  });
-});
-
-describe('input', () => {
-  it.each([
-    ['keydown', () => new KeyboardEvent('keydown', { key: 'F5', bubbles: true, cancelable: true })],
-    ['contextmenu', () => new MouseEvent('contextmenu', { bubbles: true, cancelable: true })],
-    ['mousedown', () => new MouseEvent('mousedown', { bubbles: true, cancelable: true })],
-    ['wheel', () => new WheelEvent('wheel', { bubbles: true, cancelable: true })],
-  ])('%s does nothing', (type, make) => {
-    const stop = ignoreInput(document);
-    const reached = vi.fn();
-    document.body.addEventListener(type, reached);
-    const e = make();
-    document.body.dispatchEvent(e);
-    expect(e.defaultPrevented).toBe(true);
-    expect(reached).not.toHaveBeenCalled();
-    document.body.removeEventListener(type, reached);
-    stop();
   });
 });

@@ -1,4 +1,5 @@
 import type { JSX } from 'solid-js';
+import { ROUND_LABEL } from '@shared/facts';
 import { BallShowcase } from './BallShowcase';
 import { BallStrip } from './BallStrip';
 import { HistoryPanel } from './HistoryPanel';
@@ -19,7 +20,7 @@ export function Display(): JSX.Element {
           <JackpotMeter />
           <div class="flex shrink-0 flex-col items-center uppercase text-[#fde047]" data-testid="title">
             <span class="text-xl font-bold lg:text-4xl">Lotto</span>
-            <span class="text-xl font-semibold lg:text-2xl">4 min</span>
+            <span class="text-xl font-semibold lg:text-2xl">{ROUND_LABEL}</span>
           </div>
         </header>
         <BallStrip />

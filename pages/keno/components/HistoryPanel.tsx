@@ -1,12 +1,12 @@
 import { For, type JSX } from 'solid-js';
-import { createRoundClock } from '../clock/createRoundClock';
+import { useRoundClock } from '../clock/context';
 import { useHistory, useLastGame } from '../data/readers';
 
-/** The current round and its own countdown, beside the six previous rounds. */
+/** The current round and its countdown, beside the six previous rounds. */
 export function HistoryPanel(): JSX.Element {
   const last = useLastGame();
   const history = useHistory();
-  const { timer } = createRoundClock(false);
+  const { timer } = useRoundClock();
 
   return (
     <div class="flex gap-2">

@@ -4,7 +4,7 @@
 // for it: a draw published a little early, a clock a little late, or an ordinary refetch
 // (network back, page shown again) in the seconds after "00:00". Shown then, in its final
 // state, the draw would never be animated. So the fetches behind "last_game" and "games"
-// leave out the games the leading clock holds, unless they are already on the board, and the
+// leave out the games the round clock holds, unless they are already on the board, and the
 // post-draw sequence lifts that while it fetches the draw.
 import type { Game } from './models';
 
@@ -12,7 +12,7 @@ export class DrawGate {
   private holder: (() => readonly string[]) | null = null;
   private revealing = 0;
 
-  /** The leading clock names the games it counts down to or is drawing; null detaches it. */
+  /** The round clock names the games it counts down to or is drawing; null detaches it. */
   setHolder(holder: (() => readonly string[]) | null): void {
     this.holder = holder;
   }

@@ -1,5 +1,4 @@
-/** Seconds in one round, as the progress bar counts it. */
-export const ROUND_SECONDS = 240;
+import { ROUND_SECONDS } from '@shared/facts';
 
 /**
  * Fill of the progress bar in per cent for a countdown text "mm:ss": 04:00 → 0, 00:00 → 100.

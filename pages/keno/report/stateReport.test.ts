@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { readDisplayStateReport, type DisplayStateReport } from '@shared/displayState';
-import type { ClockState } from '../clock/roundClock';
+import type { ClockState } from '../clock/drawCycle';
 import { afterAnswer, deriveReport, NO_REQUESTS, reportChanged, secondsOf } from './stateReport';
 
 const report = (over: Partial<DisplayStateReport> = {}): DisplayStateReport => ({

@@ -1,7 +1,7 @@
-// The display's report to the console, derived from what the page holds: the leading clock's
+// The display's report to the console, derived from what the page holds: the round clock's
 // state and text, the round on the board, and how its requests to the game server went.
 import type { DisplayClock, DisplayStateReport } from '@shared/displayState';
-import type { ClockState } from '../clock/roundClock';
+import type { ClockState } from '../clock/drawCycle';
 
 /** A report goes out at least this often, besides every change. */
 export const REPORT_EVERY_MS = 15_000;
@@ -19,7 +19,7 @@ export function afterAnswer(health: RequestHealth, ok: boolean, at: number): Req
   return ok ? { lastGoodAt: at, failing: false } : { lastGoodAt: health.lastGoodAt, failing: true };
 }
 
-/** The leading clock's state as the console names it. */
+/** The round clock's state as the console names it. */
 export function displayClock(state: ClockState): DisplayClock {
   switch (state) {
     case 'counting':
@@ -43,7 +43,7 @@ export function secondsOf(timer: string): number | null {
 
 export interface PageNow {
   clock: ClockState;
-  /** The leading clock's text, as the countdown box shows it. */
+  /** The round clock's text, as the countdown box shows it. */
   timer: string;
   /** The round of the game on the board. */
   round: string;

@@ -1,11 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createRoot, createSignal } from 'solid-js';
+import { createSignal } from 'solid-js';
 import { QueryClient } from '@tanstack/solid-query';
 import type { DisplayStateReport } from '@shared/displayState';
-import type { ClockState } from '../clock/roundClock';
+import type { ClockState } from '../clock/drawCycle';
 import { DEFAULT_GAME, type LastGame } from '../data/models';
 import { displayKeys } from '../data/queryKeys';
-import { setLeadingClock } from './leadingClock';
 import { afterAnswer, NO_REQUESTS, REPORT_EVERY_MS } from './stateReport';
 import { reportDisplayState } from './stateReporter';
 
@@ -28,10 +27,9 @@ function page() {
   const [state, setState] = createSignal<ClockState>('waiting');
   const [timer, setTimer] = createSignal('00:00');
   const [health, setHealth] = createSignal(NO_REQUESTS);
-  createRoot(() => setLeadingClock(client, { state, timer }));
   const t0 = Date.now();
-  // eslint-disable-next-line solid/reactivity -- the accessor is handed on and read in the reporter's effect
-  stop = reportDisplayState(client, health, (report) => sent.push({ at: Date.now() - t0, report }));
+  // eslint-disable-next-line solid/reactivity -- the accessors are handed on and read in the reporter's effect
+  stop = reportDisplayState(client, { state, timer }, health, (report) => sent.push({ at: Date.now() - t0, report }));
   return { setState, setTimer, setHealth };
 }
 
@@ -41,7 +39,7 @@ const showRound = (round: string) =>
     animation: false,
   });
 
-/** Runs the leading clock's countdown for `seconds`, one tick a second. */
+/** Runs the round clock's countdown for `seconds`, one tick a second. */
 async function countDown(setTimer: (t: string) => void, from: number, seconds: number) {
   for (let s = 1; s <= seconds; s++) {
     await vi.advanceTimersByTimeAsync(1000);

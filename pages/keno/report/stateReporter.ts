@@ -3,16 +3,17 @@
 import { createEffect, createRoot, createSignal, onCleanup, type Accessor } from 'solid-js';
 import type { QueryClient } from '@tanstack/solid-query';
 import type { DisplayStateReport } from '@shared/displayState';
+import type { RoundClockReading } from '../clock/driver';
 import { DEFAULT_LAST_GAME, type LastGame } from '../data/models';
 import { displayKeys } from '../data/queryKeys';
-import { leadingClockOf } from './leadingClock';
 import { deriveReport, REPORT_EVERY_MS, reportChanged, type RequestHealth } from './stateReport';
 
 export type ReportSink = (report: DisplayStateReport) => void;
 
-/** Starts reporting; the answer stops it. */
+/** Starts reporting what the page's cache and clock hold; the answer stops it. */
 export function reportDisplayState(
   client: QueryClient,
+  clock: RoundClockReading,
   health: Accessor<RequestHealth>,
   send: ReportSink,
   now: () => number = Date.now,
@@ -24,7 +25,6 @@ export function reportDisplayState(
     const unsubscribe = client.getQueryCache().subscribe((e) => {
       if (e.query.queryHash === lastGameHash) setRound(roundOf());
     });
-    const leading = leadingClockOf(client);
 
     let sent: DisplayStateReport | null = null;
     let sentAt = 0;
@@ -40,10 +40,9 @@ export function reportDisplayState(
     };
 
     createEffect(() => {
-      const clock = leading();
       latest = deriveReport({
-        clock: clock?.state() ?? 'waiting',
-        timer: clock?.timer() ?? '',
+        clock: clock.state(),
+        timer: clock.timer(),
         round: round(),
         health: health(),
       });

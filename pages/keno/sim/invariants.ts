@@ -1,10 +1,9 @@
 // The display's promises, checked at every step of a simulated run and once at its end.
 import type { DrawRun } from '../animation/presenter';
-import { OFFSET_JUMP_MS, type ClockEvent, type ClockState } from '../clock/roundClock';
+import { OFFSET_JUMP_MS, type ClockEvent, type ClockState } from '../clock/drawCycle';
 import type { Club, Game, Jackpot, LastGame } from '../data/models';
 import type { DrawRecord } from './gameServerModel';
-import type { RoundClockView } from '../clock/createRoundClock';
-import type { PageProbe, ProbeListener } from './pageProbe';
+import type { PageProbe, ProbeListener, RoundClockView } from './pageProbe';
 import { disturbedUntil, type Disturbance } from './schedule';
 
 /** What the checker needs to know of the world, in ms of true time since the page started. */

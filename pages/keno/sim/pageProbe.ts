@@ -1,12 +1,14 @@
-// The display's data and clock layer as its components hold it, without the DOM: the three
-// round clocks, the draw components' run reader, the board, history, club and jackpot
-// readers, and the overlay's announcer, each reporting what it would show.
+// The display's data and clock layer as its components hold it, without the DOM: the page's
+// round clock read by its three countdowns, the draw components' run reader, the board,
+// history, club and jackpot readers, and the overlay's announcer, each reporting what it
+// would show.
 import { createEffect, createMemo, on, type Accessor } from 'solid-js';
 import type { QueryClient } from '@tanstack/solid-query';
 import { useDrawRun } from '../animation/drawRun';
 import type { DrawRun } from '../animation/presenter';
-import { createRoundClock, type RoundClockView } from '../clock/createRoundClock';
-import type { ClockEvent } from '../clock/roundClock';
+import { createRoundClock } from '../clock/createRoundClock';
+import type { ClockEvent } from '../clock/drawCycle';
+import type { RoundClockDriver, RoundClockReading } from '../clock/driver';
 import { createQueryData } from '../data/createQueryData';
 import type { Club, Game, Jackpot, LastGame } from '../data/models';
 import { displayKeys } from '../data/queryKeys';
@@ -14,6 +16,11 @@ import { useClub, useHistory, useJackpot, useLastGame } from '../data/readers';
 import { WinnerAnnouncer } from '../look/announcer';
 import { amountElements, fillPercentage, segments } from '../look/meter';
 import { mountWith } from '../data/mount';
+
+/** One countdown of the page: what it reads, and the clock it reads, for checks. */
+export interface RoundClockView extends RoundClockReading {
+  clock: RoundClockDriver;
+}
 
 export interface ProbeListener {
   run(run: DrawRun): void;
@@ -35,13 +42,15 @@ export interface PageProbe {
 
 export function mountProbe(client: QueryClient, listen: ProbeListener): PageProbe {
   const { value, dispose } = mountWith(client, () => {
-    // In the order the page mounts them: strip (with the leading clock), board, history, showcase, overlay.
+    // In the order the page mounts them: the clock, then strip, board, history, showcase, overlay.
+    const clock = createRoundClock((e) => listen.clock(e));
+    const countdown = (): RoundClockView => ({ timer: clock.timer, state: clock.state, clock });
     const draw = useDrawRun();
-    const lead = createRoundClock(true, (e) => listen.clock(e));
+    const lead = countdown();
     const last = useLastGame();
     const history = useHistory();
-    const historyClock = createRoundClock(false);
-    const progressClock = createRoundClock(false);
+    const historyClock = countdown();
+    const progressClock = countdown();
     const club = useClub();
     const jackpot = useJackpot();
     const offset = createQueryData<number>(displayKeys.offset(), 0);

@@ -184,8 +184,8 @@ export async function runSeed(seed: number): Promise<SeedResult> {
 
   const probe = mountProbe(client, checker);
   checker.probe = probe;
-  // eslint-disable-next-line solid/reactivity -- the accessor is handed on and read in the reporter's effect
-  const stopReports = reportDisplayState(client, health, (r) => reports.report(r));
+  // eslint-disable-next-line solid/reactivity -- the accessors are handed on and read in the reporter's effect
+  const stopReports = reportDisplayState(client, probe.lead, health, (r) => reports.report(r));
   try {
     while (since() < end) {
       await vi.advanceTimersByTimeAsync(STEP_MS);

@@ -1,16 +1,17 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { QueryClient } from '@tanstack/solid-query';
-import { createComputed } from 'solid-js';
+import { createComputed, createEffect, createRoot, createSignal, on, useContext, type JSX } from 'solid-js';
 import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { DisplayQueryContext } from '../data/context';
 import { createDisplayQueryClient } from '../data/queryClient';
 import { displayKeys } from '../data/queryKeys';
 import { useClub, useHistory, useJackpot, useLastGame } from '../data/readers';
 import type { LastGame } from '../data/models';
 import { FakeServer, game } from '../testing/fakeServer';
 import { logCacheOperations } from '../testing/clientLog';
-import { mountWith } from '../testing/mount';
-import { createRoundClock } from './createRoundClock';
-import { RoundClock } from './roundClock';
+import { RoundClockContext, RoundClockProvider, useRoundClock } from './context';
+import { DRAW_FETCH_RETRIES } from './drawCycle';
+import { RoundClockDriver } from './driver';
 
 const T0 = Date.parse('2025-03-01T12:00:00.000Z');
 const at = (ms: number) => new Date(T0 + ms).toISOString();
@@ -21,18 +22,33 @@ let server: FakeServer;
 let client: QueryClient;
 const disposers: Array<() => void> = [];
 
+/** Calls `setup` inside a component under the page's cache and round clock, as main.tsx nests them. */
 function mount<T>(setup: () => T): T {
-  const { value, dispose } = mountWith(client, setup);
-  disposers.push(dispose);
+  let value!: T;
+  createRoot((dispose) => {
+    disposers.push(dispose);
+    const Probe = (): JSX.Element => {
+      value = setup();
+      return null;
+    };
+    return (
+      <DisplayQueryContext.Provider value={client}>
+        <RoundClockProvider>
+          <Probe />
+        </RoundClockProvider>
+      </DisplayQueryContext.Provider>
+    );
+  });
   return value;
 }
 
-/** The page's readers of the draw cycle's keys, as the components hold them. */
+/** The page's readers of the clock and of the draw cycle's keys, as the components hold them. */
 function mountPage() {
   return mount(() => ({
-    lead: createRoundClock(true),
-    history: createRoundClock(false),
-    progress: createRoundClock(false),
+    lead: useRoundClock(),
+    history: useRoundClock(),
+    progress: useRoundClock(),
+    clock: useContext(RoundClockContext)!,
     last: useLastGame(),
     games: useHistory(),
     club: useClub(),
@@ -121,6 +137,25 @@ describe('round clock ticks', () => {
     expect([page.lead.timer(), page.history.timer(), page.progress.timer()]).toEqual(['03:59', '03:59', '03:59']);
   });
 
+  it('hands its events over without subscribing the caller to the offset (a rerun would bring back a stale game)', async () => {
+    const [offset, setOffset] = createSignal(0);
+    const clock = new RoundClockDriver({ client, offset });
+    let runs = 0;
+    const stop = createRoot((dispose) => {
+      createEffect(() => {
+        runs++;
+        clock.receivePending(game('g1', { endedAt: at(60_000) }));
+      });
+      return dispose;
+    });
+    await flush();
+    setOffset(3000);
+    await flush();
+    expect(runs).toBe(1);
+    stop();
+    clock.dispose();
+  });
+
   it('stops ticking and cancels its timers when it goes away', async () => {
     server.pending = game('g1', { endedAt: at(1500) });
     mountPage();
@@ -150,13 +185,10 @@ describe('second boundaries', () => {
   async function changes(left: number, steps: Step[], until: number): Promise<Array<[number, string]>> {
     let offset = 0;
     const seen: Array<[number, string]> = [];
-    const clock = new RoundClock({
-      sync: false,
-      client,
-      offset: () => offset,
-      onTimer: (text) => {
-        if (seen.at(-1)?.[1] !== text) seen.push([Date.now() - T0, text]);
-      },
+    const clock = new RoundClockDriver({ client, offset: () => offset });
+    const stop = createRoot((dispose) => {
+      createComputed(on(clock.timer, (text) => seen.push([Date.now() - T0, text]), { defer: true }));
+      return dispose;
     });
     clock.receivePending(game('g', { endedAt: at(left) }));
     let t = 0;
@@ -171,6 +203,7 @@ describe('second boundaries', () => {
     }
     await vi.advanceTimersByTimeAsync(until - t);
     clock.dispose();
+    stop();
     return seen;
   }
 
@@ -362,12 +395,12 @@ describe('draw cycle', () => {
     expect(newOnes.every((e) => e.animation)).toBe(true);
   });
 
-  it('the clocks of the history and the progress bar never fetch the last game, club or jackpot', async () => {
-    server.pending = game('g1', { endedAt: at(1500) });
-    mount(() => [createRoundClock(false), createRoundClock(false)]);
+  it("the countdowns of the history and the progress bar fetch nothing: the draw fetch is the clock's own, and club and jackpot wait for the follow-up", async () => {
+    server.pending = game('g1', { endedAt: at(1500) }); // never drawn: the draw fetch tries every time
+    mount(() => [useRoundClock(), useRoundClock(), useRoundClock()]);
     await flush();
     await vi.advanceTimersByTimeAsync(60_000);
-    expect(server.calls.every((c) => c === 'pending')).toBe(true);
+    expect(server.calls.filter((c) => c !== 'pending')).toEqual(Array(1 + DRAW_FETCH_RETRIES).fill('games'));
   });
 
   it('gives up a post-draw fetch that hangs and goes on with the pending game', async () => {
@@ -399,7 +432,7 @@ describe('event orders around a draw', () => {
     await vi.advanceTimersByTimeAsync(after);
     void client.refetchQueries({ queryKey: displayKeys.pendingGame(), exact: true });
     await vi.advanceTimersByTimeAsync(3000 + 18_000 + 1000 - after); // past the follow-up, which finds g2 again
-    expect(page.lead.clock.inspect()).toMatchObject({ state: 'counting', pendingId: 'g2', ticking: true });
+    expect(page.clock.inspect()).toMatchObject({ state: 'counting', pendingId: 'g2', ticking: true });
     const shown = page.lead.timer();
     await vi.advanceTimersByTimeAsync(2000);
     expect(page.lead.timer()).not.toBe(shown);
@@ -496,8 +529,8 @@ describe('self-healing', () => {
     expect(page.lead.timer()).not.toBe('00:00');
   });
 
-  it('a clock class without the lead never polls', async () => {
-    const c = new RoundClock({ sync: false, client, offset: () => 0, onTimer: () => undefined });
+  it('a clock with no reader of the pending game in the cache never polls', async () => {
+    const c = new RoundClockDriver({ client, offset: () => 0 });
     await vi.advanceTimersByTimeAsync(60_000);
     expect(server.calls).toEqual([]);
     c.dispose();
