@@ -1,7 +1,7 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { fireEvent, screen, waitFor } from '@solidjs/testing-library';
 import type { FakeHost, FakeHttpHandler, FakeHttpRequest } from '@shared/testing/fakeHost';
-import { preloadPages, settle, startConsoleAt, stopConsole } from './consoleFixture';
+import { preloadPages, settle, startConsoleAt, stopConsole } from './testing/consoleFixture';
 
 vi.mock('./screenManager/ScreenManagerPage', () => ({ default: () => <p>SCREEN MANAGER</p> }));
 

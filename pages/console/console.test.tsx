@@ -2,7 +2,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { fireEvent, screen, waitFor, within } from '@solidjs/testing-library';
 import { api } from '@shared/api/console';
 import { CONSOLE_WINDOW } from '@shared/facts';
-import { goTo, preloadPages, settle, startConsoleAt, stopConsole } from './consoleFixture';
+import { goTo, preloadPages, settle, startConsoleAt, stopConsole } from './testing/consoleFixture';
 
 vi.mock('./screenManager/ScreenManagerPage', () => ({ default: () => <p>SCREEN MANAGER</p> }));
 

@@ -5,7 +5,7 @@ import { fireEvent, screen, waitFor } from '@solidjs/testing-library';
 import type { FakeHost, FakeHttpHandler } from '@shared/testing/fakeHost';
 import { UNAUTHORIZED_EVENT } from '@shared/api/messages';
 import { displayLabelPattern, monitor } from './testing/hostHelpers';
-import { preloadPages, startConsoleAt, stopConsole, type StartedConsole } from './consoleFixture';
+import { preloadPages, startConsoleAt, stopConsole, type StartedConsole } from './testing/consoleFixture';
 
 const UI_TIMEOUT = 30_000;
 const TWO = [

@@ -1,7 +1,7 @@
 // Seeded simulation of a panel's watch over its display windows: displays that count, draw,
 // lose the server, lose their renderer, hang, and are replaced by a reload, with events that
 // arrive late. Every step checks what the panel's line says against what the displays did.
-// SIM_SEEDS (default 100) seeds from SIM_FROM (1); SIM_SEED=n replays one seed with its trace.
+// WATCH_SIM_SEEDS (default 100) seeds from WATCH_SIM_FROM (1); WATCH_SIM_SEED=n replays one seed with its trace.
 import { vi } from 'vitest';
 import { createRoot, createSignal } from 'solid-js';
 import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
@@ -207,4 +207,4 @@ async function runSeed(seed: number): Promise<SeedOutcome> {
   return { violations, trace };
 }
 
-seededSimulation("a panel's line follows its displays", { env: 'SIM', seeds: 100, traceTail: 60 }, runSeed);
+seededSimulation("a panel's line follows its displays", { env: 'WATCH_SIM', seeds: 100, traceTail: 60 }, runSeed);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { DEFAULT_LAST_GAME, type LastGame } from '../data/models';
-import { game } from '../data/fakeServer';
+import { game } from '../testing/fakeServer';
 import { DrawPresenter } from './presenter';
 
 const g1 = game('g1', { balls: [5, 9] });

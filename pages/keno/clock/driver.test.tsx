@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { QueryClient } from '@tanstack/solid-query';
 import { createComputed, createEffect, createRoot, createSignal, on, useContext, type JSX } from 'solid-js';
-import { installFakeHost, type FakeHost } from '@shared/host/fake';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { DisplayQueryContext } from '../data/context';
 import { createDisplayQueryClient } from '../data/queryClient';
 import { displayKeys } from '../data/queryKeys';

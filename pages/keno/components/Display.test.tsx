@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen } from '@solidjs/testing-library';
 import { onlineManager, type QueryClient } from '@tanstack/solid-query';
-import { installFakeHost } from '@shared/host/fake';
+import { installFakeHost } from '@shared/testing/fakeHost';
 import { AnimatorContext } from '../animation/animator';
 import { EASE_OUT_QUAD } from '../animation/curves';
 import { RoundClockProvider } from '../clock/context';

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Jackpot } from '../data/models';
-import { jackpot } from '../data/fakeServer';
+import { jackpot } from '../testing/fakeServer';
 import { WinnerAnnouncer } from './announcer';
 
 describe('winner announcement', () => {

@@ -6,7 +6,7 @@
 import type { FakeHttpRequest, FakeHttpResponse } from '@shared/testing/fakeHost';
 import type { Game, Jackpot } from '../data/models';
 import type { Random } from '@shared/testing/random';
-import { club } from '../data/fakeServer';
+import { club } from '../testing/fakeServer';
 
 /** How a faulty answer looks; each reaches the page as its request wrapper would read it. */
 export type AnswerFault = '500' | 'timeout' | 'empty' | 'not-json' | 'html';

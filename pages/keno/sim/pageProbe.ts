@@ -15,7 +15,7 @@ import { displayKeys } from '../data/queryKeys';
 import { useClub, useHistory, useJackpot, useLastGame } from '../data/readers';
 import { WinnerAnnouncer } from '../look/announcer';
 import { amountElements, fillPercentage, segments } from '../look/meter';
-import { mountWith } from '../data/mount';
+import { mountWith } from '../testing/mount';
 
 /** One countdown of the page: what it reads, and the clock it reads, for checks. */
 export interface RoundClockView extends RoundClockReading {

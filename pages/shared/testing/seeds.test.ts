@@ -36,7 +36,7 @@ describe('runSeeds', () => {
 
   async function run(plan: SeedPlan) {
     const printed: string[] = [];
-    const failed = await runSeeds(plan, runSeed, options, (t) => printed.push(t));
+    const { failed } = await runSeeds(plan, runSeed, options, (t) => printed.push(t));
     return { failed, printed };
   }
 
@@ -85,5 +85,15 @@ describe('runSeeds', () => {
     await runSeeds({ seeds: [4], replay: false }, many, options, (t) => printed.push(t));
     const lines = printed[0].split('\n');
     expect(lines.slice(1, 12)).toEqual([...Array.from({ length: 10 }, (_, i) => `v${i}`), '… and 3 more']);
+  });
+
+  it('adds up the time the seeds covered, counting a run that keeps no count as none', async () => {
+    const covering = async (seed: number): Promise<SeedOutcome> => ({
+      violations: [],
+      trace: [],
+      ...(seed === 3 ? {} : { simulatedMs: seed * 1000 }),
+    });
+    const { simulatedMs } = await runSeeds({ seeds: [1, 2, 3], replay: false }, covering, options, () => undefined);
+    expect(simulatedMs).toBe(3000);
   });
 });

@@ -10,6 +10,8 @@ import { expect, it } from 'vitest';
 export interface SeedOutcome {
   violations: string[];
   trace: string[];
+  /** Time the run covered on its fake clock, in ms, when the simulation keeps count. */
+  simulatedMs?: number;
 }
 
 export type RunSeed = (seed: number) => Promise<SeedOutcome>;
@@ -65,10 +67,12 @@ export async function runSeeds(
   runSeed: RunSeed,
   options: Omit<SimulationOptions, 'seeds'> & { file: string },
   print: (text: string) => void = console.log,
-): Promise<string[]> {
+): Promise<{ failed: string[]; simulatedMs: number }> {
   const failed: string[] = [];
+  let simulatedMs = 0;
   for (const seed of plan.seeds) {
-    const { violations, trace } = await runSeed(seed);
+    const { violations, trace, simulatedMs: covered = 0 } = await runSeed(seed);
+    simulatedMs += covered;
     if (violations.length === 0 && !plan.replay) continue;
     const replay = `${options.env}_SEED=${seed} npx vitest run ${options.file}`;
     const shown = plan.replay ? trace : trace.slice(-options.traceTail);
@@ -84,7 +88,7 @@ export async function runSeeds(
     );
     if (violations.length > 0) failed.push(`seed ${seed}: ${violations[0]} (replay: ${replay})`);
   }
-  return failed;
+  return { failed, simulatedMs };
 }
 
 /**
@@ -97,9 +101,11 @@ export function seededSimulation(name: string, options: SimulationOptions, runSe
     const testPath = expect.getState().testPath ?? '';
     const file = path.relative(process.cwd(), testPath) || testPath;
     const started = performance.now();
-    const failed = await runSeeds(plan, runSeed, { ...options, file });
+    const { failed, simulatedMs } = await runSeeds(plan, runSeed, { ...options, file });
     const seconds = ((performance.now() - started) / 1000).toFixed(1);
-    console.log(`${name}: ${plan.seeds.length} seeds in ${seconds} s; ${failed.length} failed`);
+    const covered = simulatedMs > 0 ? ` (${(simulatedMs / 3_600_000).toFixed(1)} h simulated)` : '';
+    // scripts/simulate.sh picks this line out of each part's output.
+    console.log(`simulation: ${name}: ${plan.seeds.length} seeds in ${seconds} s${covered}; ${failed.length} failed`);
     expect(failed).toEqual([]);
   });
 }

@@ -1,7 +1,7 @@
 // Test fixture: the console started at a given address over a fresh fake host.
 import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { setUnauthorizedHandler } from '@shared/api/unauthorized';
-import { startConsole, type Console } from './startup';
+import { startConsole, type Console } from '../startup';
 
 export interface StartedConsole extends Console {
   host: FakeHost;
@@ -39,5 +39,5 @@ export function goTo(path: string): void {
 
 /** Loads the lazy login page once, so that tests do not wait for its first transform. */
 export async function preloadPages(): Promise<void> {
-  await import('./LoginPage');
+  await import('../LoginPage');
 }
