@@ -23,7 +23,7 @@ export function jackpotIds(client: QueryClient): { clubId: string; gameId: strin
 
 const gates = new WeakMap<QueryClient, DrawGate>();
 
-/** The draw gate of a display's cache (see DrawGate); the leading clock holds it. */
+/** The draw gate of a display's cache (see DrawGate); the page's clock (RoundClockDriver) holds it. */
 export function drawGateOf(client: QueryClient): DrawGate {
   let gate = gates.get(client);
   if (!gate) gates.set(client, (gate = new DrawGate()));
