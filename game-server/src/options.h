@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/facts.h"
+
 namespace vexal::gs {
 
 struct CashierCredentials {
@@ -16,9 +18,9 @@ struct CashierCredentials {
 
 struct Options {
     std::string host = "127.0.0.1";
-    int port = 3000;       // 0: any free port
-    std::string data_dir;  // empty: default_data_dir()
-    int round_seconds = 240;
+    int port = facts::kApiDefaultPort;  // 0: any free port
+    std::string data_dir;               // empty: default_data_dir()
+    int round_seconds = facts::kRoundSeconds;
     double jackpot_chance = 0.05;      // per drawn round, once the jackpot reached its min
     std::int64_t jackpot_step = 2500;  // jackpot growth per drawn round
     std::int64_t token_ttl_seconds = 86400;

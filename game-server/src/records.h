@@ -21,12 +21,14 @@ struct Game {
     std::int64_t round = 0;  // served as text
     Millis started_at = 0;
     Millis ended_at = 0;  // the draw time
+    bool operator==(const Game&) const = default;
 };
 
 struct Demography {
     std::string name;
     std::string address;
     std::string time_zone;
+    bool operator==(const Demography&) const = default;
 };
 
 struct ClubConfiguration {
@@ -37,6 +39,7 @@ struct ClubConfiguration {
     std::int64_t max = 200000;
     std::string money = "COP";
     std::vector<std::int64_t> values{500, 1000, 2000, 5000, 10000, 100000};
+    bool operator==(const ClubConfiguration&) const = default;
 };
 
 struct Club {
@@ -48,6 +51,7 @@ struct Club {
     std::int64_t jackpot_max = 250000;
     std::int64_t jackpot_value = 500;
     std::string money = "COP";
+    bool operator==(const Club&) const = default;
 };
 
 struct JackpotAward {
@@ -59,6 +63,7 @@ struct JackpotAward {
     std::string cupon;
     std::string ticket_id;
     Millis created_at = 0;
+    bool operator==(const JackpotAward&) const = default;
 };
 
 // A user as served by /auth/me: never carries the password hash.
@@ -68,6 +73,7 @@ struct User {
     std::string name;
     std::string role = "CASHIER";
     std::string club_id;
+    bool operator==(const User&) const = default;
 };
 
 }  // namespace vexal::gs

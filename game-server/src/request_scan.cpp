@@ -44,70 +44,93 @@ RequestScan scan_chunked(std::string_view in, std::size_t pos, const RequestLimi
     }
 }
 
+// The line that starts at `pos`: where it ends (its CR, or the end of the bytes so far) and
+// whether its CRLF is in; checks every byte on the way. `refusal` is 400 for a NUL, or for a LF
+// or CR without the other.
+struct LineEnd {
+    std::size_t end = 0;
+    bool done = false;
+    int refusal = 0;
+};
+
+LineEnd find_line_end(std::string_view in, std::size_t pos) {
+    std::size_t end = pos;
+    while (end < in.size()) {
+        const char c = in[end];
+        if (c == '\0' || c == '\n') return {end, false, 400};  // a NUL, or a LF without its CR
+        if (c == '\r') {
+            if (end + 1 < in.size() && in[end + 1] != '\n') return {end, false, 400};
+            break;  // its LF is next, or may still come
+        }
+        ++end;
+    }
+    return {end, end + 1 < in.size() && in[end] == '\r', 0};
+}
+
+// The headers that frame the body.
+struct BodyFraming {
+    std::optional<std::size_t> content_length;
+    std::optional<std::string_view> transfer_encoding;
+    bool bad_length = false;  // unreadable, or two different Content-Lengths
+
+    void note(std::string_view header_line) {
+        const auto colon = header_line.find(':');
+        if (colon == std::string_view::npos) return;
+        const std::string_view name = header_line.substr(0, colon);
+        const std::string_view value = trim(header_line.substr(colon + 1));
+        if (same_name(name, "Transfer-Encoding"))
+            transfer_encoding = transfer_encoding ? std::string_view("repeated") : value;
+        if (same_name(name, "Content-Length")) {
+            const auto n = parse_length(value);
+            if (!n || (content_length && *content_length != *n)) bad_length = true;
+            if (n) content_length = n;
+        }
+    }
+};
+
+// The body that starts at `pos`, after the whole head.
+RequestScan scan_body(std::string_view in, std::size_t pos, const BodyFraming& framing,
+                      const RequestLimits& limits) {
+    if (framing.transfer_encoding) {
+        // Chunked alone; with a Content-Length too the framing would be ambiguous.
+        if (!same_name(*framing.transfer_encoding, "chunked") || framing.content_length ||
+            framing.bad_length)
+            return refused(400);
+        return scan_chunked(in, pos, limits);
+    }
+    if (framing.bad_length) return refused(400);
+    const std::size_t body = framing.content_length.value_or(0);
+    if (body > limits.max_body_bytes) return refused(413);
+    if (in.size() - pos < body) return {RequestScan::Kind::Incomplete, pos + body, 0};
+    return {RequestScan::Kind::Complete, pos + body, 0};
+}
+
 }  // namespace
 
 RequestScan scan_request(std::string_view in, const RequestLimits& limits) {
     std::size_t pos = 0;
     std::size_t lines = 0;  // complete lines so far, the request line included
-    std::optional<std::size_t> content_length;
-    std::optional<std::string_view> transfer_encoding;
-    bool bad_length = false;
-
+    BodyFraming framing;
     while (true) {
         const std::size_t line_limit = lines == 0 ? limits.max_request_line : limits.max_head_bytes;
-        // Look for the end of this line, checking every byte on the way.
-        std::size_t end = pos;
-        while (end < in.size()) {
-            const char c = in[end];
-            if (c == '\0') return refused(400);
-            if (c == '\n') return refused(400);  // a LF without its CR
-            if (c == '\r') {
-                if (end + 1 == in.size()) break;  // the LF may still come
-                if (in[end + 1] != '\n') return refused(400);
-                break;
-            }
-            ++end;
-        }
-        const bool line_done = end + 1 < in.size() && in[end] == '\r';
+        const LineEnd line_end = find_line_end(in, pos);
+        if (line_end.refusal) return refused(line_end.refusal);
+        const std::size_t end = line_end.end;
         if (end - pos > line_limit) return refused(lines == 0 ? 414 : 431);
         if (end > limits.max_head_bytes) return refused(lines == 0 ? 414 : 431);
-        if (!line_done) return {};
+        if (!line_end.done) return {};
 
         const std::string_view line = in.substr(pos, end - pos);
         pos = end + 2;
         if (line.empty()) {
             if (lines == 0) return refused(400);  // no request line
-            break;
+            return scan_body(in, pos, framing, limits);
         }
         if (lines > limits.max_header_count) return refused(431);
         if (pos > limits.max_head_bytes) return refused(431);
-        if (lines > 0) {
-            const auto colon = line.find(':');
-            if (colon != std::string_view::npos) {
-                const std::string_view name = line.substr(0, colon);
-                const std::string_view value = trim(line.substr(colon + 1));
-                if (same_name(name, "Transfer-Encoding"))
-                    transfer_encoding = transfer_encoding ? std::string_view("repeated") : value;
-                if (same_name(name, "Content-Length")) {
-                    const auto n = parse_length(value);
-                    if (!n || (content_length && *content_length != *n)) bad_length = true;
-                    if (n) content_length = n;
-                }
-            }
-        }
+        if (lines > 0) framing.note(line);
         ++lines;
     }
-    if (transfer_encoding) {
-        // Chunked alone; with a Content-Length too the framing would be ambiguous.
-        if (!same_name(*transfer_encoding, "chunked") || content_length || bad_length)
-            return refused(400);
-        return scan_chunked(in, pos, limits);
-    }
-    if (bad_length) return refused(400);
-    const std::size_t body = content_length.value_or(0);
-    if (body > limits.max_body_bytes) return refused(413);
-    if (in.size() - pos < body) return {RequestScan::Kind::Incomplete, pos + body, 0};
-    return {RequestScan::Kind::Complete, pos + body, 0};
 }
 
 std::size_t max_request_bytes(const RequestLimits& limits) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/facts.h"
 #include "draw.h"
 #include "records.h"
 #include "store.h"
@@ -14,7 +15,7 @@
 namespace vexal::gs {
 
 struct RoundSettings {
-    Millis round_ms = 240000;
+    Millis round_ms = static_cast<Millis>(facts::kRoundSeconds) * 1000;
     double jackpot_chance = 0.05;
     std::int64_t jackpot_step = 2500;
 };

@@ -40,6 +40,13 @@ public:
     std::filesystem::path data_file() const;
 
 private:
+    // The steps of start(), in order.
+    void open_store();    // the data folder and file, seeded
+    void start_rounds();  // auth, rounds (caught up), the scheduler, fault injection
+    void set_up_http();   // the guard and cpp-httplib's server, sign-in limits, error answers
+    void register_routes();
+    void serve();  // binds, starts the scheduler and the workers
+
     Options options_;
     std::unique_ptr<Store> store_;
     std::unique_ptr<AuthService> auth_;

@@ -56,6 +56,21 @@ private:
     sqlite3_stmt* stmt_;
 };
 
+// Resets a statement when a use of it ends, whatever happened, so that a cached statement is
+// ready for its next use.
+class StatementUse {
+public:
+    explicit StatementUse(Statement& s) : s_(s) {}
+    ~StatementUse() { s_.reset(); }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+    Statement* operator->() { return &s_; }
+    Statement& operator*() { return s_; }
+
+private:
+    Statement& s_;
+};
+
 class Connection {
 public:
     explicit Connection(const std::string& path);
@@ -65,6 +80,7 @@ public:
 
     // Runs fixed SQL text (schema, pragmas, BEGIN/COMMIT) — never text built from input.
     void exec(const char* sql);
+    void exec(const std::string& sql) { exec(sql.c_str()); }
     Statement prepare(const char* sql) { return Statement(db_, sql); }
     int changes() const;
     sqlite3* handle() const { return db_; }

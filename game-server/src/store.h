@@ -1,5 +1,8 @@
 // The server's state in one SQLite file (WAL): games, clubs, jackpot awards, users, tokens.
 // One connection behind a mutex; every statement is a prepared constant, values are bound.
+// Each table is described in its own file (store_games, store_clubs, store_awards, store_users,
+// store_tokens), which also holds its part of Tx; store_migrations brings a file's schema up
+// to date when it is opened.
 #pragma once
 
 #include <filesystem>
@@ -20,6 +23,16 @@ class Store;
 struct StoredUser {
     User user;
     std::string password_hash;
+    bool operator==(const StoredUser&) const = default;
+};
+
+// A row of the tokens table: the digest of an access token, never the token itself.
+struct StoredToken {
+    std::string digest;
+    std::string user_id;
+    Millis created_at = 0;
+    Millis expires_at = 0;
+    bool operator==(const StoredToken&) const = default;
 };
 
 // The operations on the data, valid only inside Store::read / Store::write.
@@ -65,13 +78,16 @@ public:
 private:
     friend class Store;
     explicit Tx(Store& store) : store_(store) {}
-    Statement& stmt(const char* sql);
+    Statement& stmt(const std::string& sql);
+    int changes() const;
     Store& store_;
 };
 
 class Store {
 public:
-    // Opens (creating when missing) the data file and brings its schema up to date.
+    // Opens (creating when missing) the data file and brings its schema up to date. A file that
+    // a newer server has written (a schema version this one does not know) is refused with
+    // StoreVersionError and left as it is.
     explicit Store(const std::filesystem::path& file);
 
     // Runs f(Tx&) inside BEGIN IMMEDIATE … COMMIT; rolls back when f throws.
@@ -111,8 +127,7 @@ public:
 
 private:
     friend class Tx;
-    Statement& statement(const char* sql);
-    void migrate();
+    Statement& statement(const std::string& sql);
 
     std::filesystem::path file_;
     std::mutex mutex_;

@@ -1,5 +1,5 @@
 // Runs the built executable: --help, flag errors, serving, clean stop on SIGTERM/SIGINT,
-// a taken port, and that passwords never reach the log.
+// a taken port, a data file from a newer server, and that passwords never reach the log.
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "raw_client.h"
+#include "sqlite.h"
+#include "store.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -142,6 +144,23 @@ TEST(GameServerBinary, ATakenPortIsAnError) {
               r.err);
     EXPECT_EQ(p.wait(std::chrono::seconds(10)), 1);
     EXPECT_NE(read_file(r.err).find("cannot listen"), std::string::npos);
+}
+
+TEST(GameServerBinary, ADataFileFromANewerServerIsAnError) {
+    RunDir r;
+    const auto data = r.dir.path() / "data";
+    std::filesystem::create_directories(data);
+    const auto file = data / vexal::gs::kDataFileName;
+    { vexal::gs::Store made(file); }
+    {
+        vexal::gs::Connection db(file.string());
+        db.exec("PRAGMA user_version = 99");
+    }
+    Process p({"--port", "0", "--data", data.string()}, r.out, r.err);
+    EXPECT_EQ(p.wait(std::chrono::seconds(10)), 1);
+    const std::string log = read_file(r.err);
+    EXPECT_NE(log.find("schema version 99"), std::string::npos) << log;
+    EXPECT_EQ(log.find("listening on"), std::string::npos) << log;
 }
 
 TEST(GameServerBinary, PasswordsNeverReachTheLog) {

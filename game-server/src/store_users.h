@@ -1,0 +1,11 @@
+// The users table: its columns, described once (store_table.h).
+#pragma once
+
+#include "store.h"
+#include "store_table.h"
+
+namespace vexal::gs {
+
+const Table<StoredUser>& users_table();
+
+}  // namespace vexal::gs
