@@ -3,6 +3,8 @@
 #include "config/build_settings.h"
 #include "config/window_icon.h"
 
+#include "common/facts.h"
+
 #include <QJsonArray>
 
 namespace vexal::config {
@@ -13,7 +15,7 @@ const QString kProductName = QStringLiteral("Norvik Vexal");
 
 WindowConfig mainWindowConfig() {
     WindowConfig w;
-    w.label = QStringLiteral("main");
+    w.label = QString::fromUtf8(facts::kConsoleWindow);
     w.createAtStartup = true;
     w.page = QStringLiteral("index.html");
     w.title = kProductName;

@@ -1,12 +1,15 @@
 #pragma once
 // Everything the shell needs to run, built once at start-up and never changed afterwards.
-#include "assets/asset_table.h"
 #include "config/app_config.h"
 #include "permissions/permissions.h"
 
 #include <QStringList>
 
 namespace vexal {
+
+namespace assets {
+class AssetTable;  // assets/asset_table.h: whoever reads the pages links vexal_assets
+}
 
 struct AppContext {
     config::AppConfig config;                    // compiled-in configuration

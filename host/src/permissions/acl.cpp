@@ -1,6 +1,8 @@
 #include "permissions/label_glob.h"
 #include "permissions/permissions.h"
 
+#include "common/facts.h"
+
 namespace vexal::permissions {
 namespace {
 
@@ -37,7 +39,7 @@ CheckResult refused(const QString& command) {
 
 }  // namespace
 
-QString mainWindowLabel() { return QStringLiteral("main"); }
+QString mainWindowLabel() { return QString::fromUtf8(facts::kConsoleWindow); }
 
 bool mayActOn(const QString& caller, const QString& target) {
     return caller == target || caller == mainWindowLabel();

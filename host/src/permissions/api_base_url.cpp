@@ -1,5 +1,7 @@
 #include "permissions/permissions.h"
 
+#include "common/facts.h"
+
 #include <QUrl>
 
 namespace vexal::permissions {
@@ -20,10 +22,11 @@ QString apiBaseUrlProblem(const QString& apiBaseUrl, const QString& apiDomain) {
     const PermissionTable table =
         buildPermissionTable(apiDomain, plain ? url.host() : QStringLiteral("localhost"));
     const QString request = apiBaseUrl + QStringLiteral("/auth/login");
-    for (const char* window : {"main", "screen_1"}) {
+    // The console and a display window.
+    const QString display = QString::fromUtf8(facts::kDisplayWindowPrefix) + u'1';
+    for (const QString& window : {mainWindowLabel(), display}) {
         const CheckResult fetch =
-            check(table, QStringLiteral("plugin:http|fetch"), QString::fromLatin1(window),
-                  QString::fromLatin1(window), true);
+            check(table, QStringLiteral("plugin:http|fetch"), window, window, true);
         if (!fetch.allowed || !scopeAllows(table, fetch.grants, request))
             return QStringLiteral("its requests are outside the HTTP scope");
     }

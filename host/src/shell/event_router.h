@@ -4,6 +4,8 @@
 // A listener belongs to the window whose page registered it and is known there by the page's
 // handler number. Without a target it hears broadcasts; with a target label it also hears
 // events sent to that label (including the shell's window notifications for that label).
+#include "common/facts.h"
+
 #include <QString>
 #include <optional>
 #include <vector>
@@ -12,14 +14,15 @@ namespace vexal::shell {
 
 // The notifications the shell sends on its own. Pages may listen to them; no page may send
 // them ("plugin:event|emit" and "emit_to" refuse these names).
+// The names are the shared facts' (common/facts.json), as QStrings.
 namespace host_event {
 // To the listeners targeting the window's label, payload {label}.
-inline const QString kWindowCreated = QStringLiteral("window:created");
-inline const QString kWindowDestroyed = QStringLiteral("window:destroyed");
+inline const QString kWindowCreated = QString::fromUtf8(facts::event::kWindowCreated);
+inline const QString kWindowDestroyed = QString::fromUtf8(facts::event::kWindowDestroyed);
 // Files dropped on a window, to the listeners targeting its label (see file_drop.h).
-inline const QString kFileDrop = QStringLiteral("window:file-drop");
+inline const QString kFileDrop = QString::fromUtf8(facts::event::kFileDrop);
 // Broadcast without payload once a burst of monitor changes has settled.
-inline const QString kMonitorsChanged = QStringLiteral("norvik:monitors-changed");
+inline const QString kMonitorsChanged = QString::fromUtf8(facts::event::kMonitorsChanged);
 }  // namespace host_event
 
 // Whether `event` is one of the shell's own notification names (compared exactly, as event

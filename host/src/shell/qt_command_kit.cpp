@@ -2,8 +2,8 @@
 
 #include "contract/args.h"
 #include "permissions/permissions.h"
-#include "shell/qt_shell.h"
 #include "shell/qt_window.h"
+#include "shell/window_registry.h"
 
 #include <cmath>
 
@@ -22,7 +22,7 @@ QSize scaled(QSize s, double dpr) {
     return {int(std::lround(s.width() * dpr)), int(std::lround(s.height() * dpr))};
 }
 
-ShellWindow* targetWindow(const QtShell& shell, const Invocation& inv, Reach reach) {
+ShellWindow* targetWindow(const WindowRegistry& windows, const Invocation& inv, Reach reach) {
     const QJsonValue given = inv.args.value("label"_L1);
     if (!given.isUndefined() && !given.isNull() && !given.isString()) {
         inv.responder->reject(argumentError(inv.command, "label"_L1, u"expected a string"_s));
@@ -35,21 +35,23 @@ ShellWindow* targetWindow(const QtShell& shell, const Invocation& inv, Reach rea
             QStringLiteral("window `%1` may act only on itself").arg(inv.windowLabel)));
         return nullptr;
     }
-    ShellWindow* w = shell.window(label);
+    ShellWindow* w = windows.find(label);
     if (!w) inv.responder->reject(QStringLiteral("window `%1` not found").arg(label));
     return w;
 }
 
-CommandRun onWindow(void (*run)(QtShell&, ShellWindow&, const Invocation&)) {
-    return [run](QtShell& shell, const Invocation& inv) {
-        if (ShellWindow* w = targetWindow(shell, inv, Reach::Act)) run(shell, *w, inv);
+CommandTable::Run onWindow(const WindowRegistry& windows,
+                           std::function<void(ShellWindow&, const Invocation&)> run) {
+    return [&windows, run = std::move(run)](const Invocation& inv) {
+        if (ShellWindow* w = targetWindow(windows, inv, Reach::Act)) run(*w, inv);
     };
 }
 
-CommandRun query(QJsonValue (*get)(QtShell&, ShellWindow&)) {
-    return [get](QtShell& shell, const Invocation& inv) {
-        if (ShellWindow* w = targetWindow(shell, inv, Reach::Ask))
-            inv.responder->resolve(get(shell, *w));
+CommandTable::Run query(const WindowRegistry& windows,
+                        std::function<QJsonValue(ShellWindow&)> get) {
+    return [&windows, get = std::move(get)](const Invocation& inv) {
+        if (ShellWindow* w = targetWindow(windows, inv, Reach::Ask))
+            inv.responder->resolve(get(*w));
     };
 }
 

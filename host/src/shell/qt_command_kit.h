@@ -1,7 +1,8 @@
 #pragma once
-// Building blocks of the shell's command table: finding the window a command acts on, and the
-// JSON shapes of sizes and points.
+// Building blocks of the window and web view commands: finding the window a command acts on,
+// and the JSON shapes of sizes and points.
 #include "contract/invocation.h"
+#include "shell/command_table.h"
 
 #include <QJsonObject>
 #include <QPoint>
@@ -11,10 +12,8 @@
 
 namespace vexal::shell {
 
-class QtShell;
 class ShellWindow;
-
-using CommandRun = std::function<void(QtShell& shell, const Invocation& inv)>;
+class WindowRegistry;
 
 QJsonObject sizeJson(QSize s);
 QJsonObject pointJson(QPoint p);
@@ -27,12 +26,13 @@ enum class Reach { Ask, Act };
 // The window a command is about: the "label" argument (a string), else the calling window.
 // When the label is not a string, names a window the caller may not act on, or names no open
 // window, the call is rejected and the answer is nullptr.
-ShellWindow* targetWindow(const QtShell& shell, const Invocation& inv, Reach reach);
+ShellWindow* targetWindow(const WindowRegistry& windows, const Invocation& inv, Reach reach);
 
-// A command acting on one window.
-CommandRun onWindow(void (*run)(QtShell&, ShellWindow&, const Invocation&));
+// A command acting on one window of `windows`.
+CommandTable::Run onWindow(const WindowRegistry& windows,
+                           std::function<void(ShellWindow&, const Invocation&)> run);
 
-// A question about one window, answered with what `get` reads from it.
-CommandRun query(QJsonValue (*get)(QtShell&, ShellWindow&));
+// A question about one window of `windows`, answered with what `get` reads from it.
+CommandTable::Run query(const WindowRegistry& windows, std::function<QJsonValue(ShellWindow&)> get);
 
 }  // namespace vexal::shell

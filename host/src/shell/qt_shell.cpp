@@ -3,6 +3,7 @@
 #include "shell/json_text.h"
 #include "shell/once_responder.h"
 #include "shell/qt_scheme.h"
+#include "shell/qt_shell_commands.h"
 #include "shell/qt_window.h"
 #include "shell/single_instance.h"
 
@@ -13,9 +14,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWheelEvent>
 
@@ -36,22 +35,33 @@ QtShell::QtShell(const AppContext& context, ShellSetup setup, std::vector<Plugin
     : context_(context),
       setup_(std::move(setup)),
       plugins_(std::move(plugins)),
+      windows_({[this](const WindowOptions& spec) { return makeWindow(spec); },
+                [this](ShellWindow& w, const WindowOptions& spec) { monitors_.place(w, spec); }}),
+      events_(listeners_, windows_),
+      monitors_(windows_, events_),
+      commands_(shellCommands({windows_,
+                               listeners_,
+                               events_,
+                               {setup_.version, setup_.productName, setup_.identifier},
+                               {setup_.origin, setup_.productName}})),
       router_(*setup_.permissions) {
     router_.setAppHandler(std::move(handler));
-    for (const QString& family : commandFamilies()) {
+    for (const QString& family : commands_.families()) {
         router_.addFamily(family, [this, family](const QString& name, const Invocation& inv) {
-            return runCommand(family, name, inv);
+            return commands_.run(family, name, inv);
         });
     }
     for (Plugin* p : plugins_) router_.addPlugin(p);
+    connect(&windows_, &QtWindowRegistry::created, this, [this](const QString& label) {
+        events_.sendTo(label, host_event::kWindowCreated, labelPayload(label));
+    });
+    connect(&windows_, &QtWindowRegistry::closed, this, &QtShell::onWindowClosed);
 }
 
 QtShell::~QtShell() {
     qApp->removeEventFilter(this);
     // Pages must go before the profile they belong to.
-    for (const auto& w : windows_)
-        if (w) delete w.data();
-    windows_.clear();
+    windows_.deleteAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     profile_.reset();
 }
@@ -78,12 +88,12 @@ std::optional<QString> QtShell::start() {
     profile_->installUrlSchemeHandler(base.scheme().toUtf8(), schemeHandler_);
 
     qApp->installEventFilter(this);
-    watchMonitors();
+    monitors_.watch();
 
     for (Plugin* p : plugins_) p->setup(context_, *this);
 
     for (const WindowOptions& spec : setup_.startupWindows) {
-        auto opened = openWindow(spec);
+        auto opened = windows_.open(spec);
         if (auto* error = std::get_if<QString>(&opened))
             return QStringLiteral("cannot create window `%1`: %2").arg(spec.label, *error);
     }
@@ -99,64 +109,16 @@ QString QtShell::appLocalDataDir() const {
 }
 
 void QtShell::emitEvent(const QString& event, const QJsonValue& payload) {
-    deliver(events_.emitAll(event), event, payload);
+    events_.broadcast(event, payload);
 }
 
-void QtShell::deliver(const std::vector<Delivery>& to, const QString& event,
-                      const QJsonValue& payload) {
-    if (to.empty()) return;
-    const QString text = toJsonText(payload);
-    for (const Delivery& d : to)
-        if (ShellWindow* w = window(d.window)) w->deliverEvent(d.handler, event, text);
-}
-
-ShellWindow* QtShell::window(const QString& label) const {
-    for (const auto& w : windows_)
-        if (w && w->label() == label) return w.data();
-    return nullptr;
-}
-
-QStringList QtShell::labels() const {
-    QStringList out;
-    for (const auto& w : windows_)
-        if (w) out << w->label();
-    return out;
-}
-
-std::vector<ScreenInfo> QtShell::screens() const {
-    std::vector<ScreenInfo> out;
-    for (QScreen* s : QGuiApplication::screens())
-        out.push_back({s->name(), s->geometry(), s->devicePixelRatio()});
-    return out;
-}
-
-std::size_t QtShell::primaryScreen() const {
-    const auto all = QGuiApplication::screens();
-    const qsizetype i = all.indexOf(QGuiApplication::primaryScreen());
-    return i < 0 ? 0 : std::size_t(i);
-}
-
-ScreenInfo QtShell::screenOf(const ShellWindow* w) const {
-    QScreen* s = w->screen();
-    if (!s) s = QGuiApplication::primaryScreen();
-    if (!s) return {};
-    return {s->name(), s->geometry(), s->devicePixelRatio()};
-}
-
-std::variant<ShellWindow*, QString> QtShell::openWindow(const WindowOptions& spec) {
-    if (window(spec.label))
-        return QStringLiteral("a window with label `%1` already exists").arg(spec.label);
-    const std::vector<ScreenInfo> all = screens();
-    if (all.empty()) return QStringLiteral("no screen to show a window on");
-
+ShellWindow* QtShell::makeWindow(const WindowOptions& spec) {
     auto* w = new ShellWindow(
         spec, profile_.get(), channelScript_, setup_.recovery, setup_.origin,
         [this](ShellWindow* win, quint64 gen, const QString& command, const QString& argsJson,
                int id) { onInvoke(win, gen, command, argsJson, id); });
-    windows_.emplace_back(w);
-    connect(w, &ShellWindow::closed, this, &QtShell::onWindowClosed);
     connect(w, &ShellWindow::documentStarted, this, [this](const QString& label, quint64 document) {
-        events_.dropWindow(label);
+        listeners_.dropWindow(label);
         for (Plugin* p : plugins_) p->documentStarted(label, document);
     });
     connect(w, &ShellWindow::rendererGone, this, [this](const QString& label, quint64 document) {
@@ -164,43 +126,16 @@ std::variant<ShellWindow*, QString> QtShell::openWindow(const WindowOptions& spe
     });
     connect(w, &ShellWindow::filesDropped, this,
             [this](const QString& label, const QJsonObject& payload) {
-                deliver(events_.emitTo(label, host_event::kFileDrop), host_event::kFileDrop,
-                        payload);
+                events_.sendTo(label, host_event::kFileDrop, payload);
             });
-
-    const Placement place = placeWindow(all, primaryScreen(), spec.physicalPosition,
-                                        spec.physicalSize, spec.defaultLogicalSize);
-    if (spec.physicalPosition && !screenAt(all, *spec.physicalPosition)) {
-        // Asked where no monitor is now (its monitor went while the page decided): parked until
-        // a monitor is at that place, never shown on another.
-        homes_.addAway(spec.label, *spec.physicalPosition);
-        w->parkUnshown(spec.fullscreen, spec.maximized);
-    } else {
-        // A window a page placed on a monitor belongs to that monitor.
-        if (spec.physicalPosition) homes_.add(spec.label, all[place.screen].name);
-        w->showPlaced(QGuiApplication::screens().value(qsizetype(place.screen)), place.logical,
-                      spec.fullscreen, spec.maximized, spec.visible, spec.focus);
-    }
-
-    // Announced on a later turn, once the window is on screen and the caller has its answer.
-    const QString label = spec.label;
-    QTimer::singleShot(0, w, [this, label] {
-        deliver(events_.emitTo(label, host_event::kWindowCreated), host_event::kWindowCreated,
-                labelPayload(label));
-    });
     return w;
 }
 
-void QtShell::onWindowClosed(const QString& label) {
-    const ShellWindow* closing = window(label);
-    const quint64 lastDocument = closing ? closing->generation() : 0;
-    std::erase_if(windows_,
-                  [&](const QPointer<ShellWindow>& w) { return !w || w->label() == label; });
-    events_.dropWindow(label);
-    homes_.remove(label);
+void QtShell::onWindowClosed(const QString& label, quint64 lastDocument) {
+    listeners_.dropWindow(label);
+    monitors_.forget(label);
     for (Plugin* p : plugins_) p->documentsGone(label, lastDocument);
-    deliver(events_.emitTo(label, host_event::kWindowDestroyed), host_event::kWindowDestroyed,
-            labelPayload(label));
+    events_.sendTo(label, host_event::kWindowDestroyed, labelPayload(label));
 }
 
 void QtShell::onInvoke(ShellWindow* window, quint64 generation, const QString& command,
@@ -221,11 +156,12 @@ void QtShell::onInvoke(ShellWindow* window, quint64 generation, const QString& c
 }
 
 void QtShell::bringConsoleForward() {
-    ShellWindow* console = window(QStringLiteral("main"));
+    const QString label = permissions::mainWindowLabel();
+    ShellWindow* console = windows_.find(label);
     if (!console) {
         // Closed while display windows run on: open it again as at start-up.
         for (const WindowOptions& spec : setup_.startupWindows)
-            if (spec.label == u"main") (void)openWindow(spec);
+            if (spec.label == label) (void)windows_.open(spec);
         return;
     }
     if (console->isParked()) return;

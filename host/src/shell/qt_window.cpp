@@ -1,55 +1,20 @@
 #include "shell/qt_window.h"
 
+#include "shell/qt_drop_capture.h"
+#include "shell/qt_navigation_guard.h"
+#include "shell/qt_page_bridge.h"
+#include "shell/qt_renderer_watchdog.h"
 #include "shell/qt_resize_border.h"
+#include "shell/qt_shell_page.h"
 
-#include "platform/process.h"
-#include "shell/navigation_policy.h"
-
-#include <QChildEvent>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
-#include <QWebChannel>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
 #include <QWindow>
-
-#include <utility>
 
 namespace vexal::shell {
 
 namespace {
-
-// The page of a shell window: its main frame stays on the application's origin and it opens
-// no windows of its own (window.open, target=_blank, middle-click); windows are opened through
-// the host's commands only.
-class ShellPage : public QWebEnginePage {
-public:
-    ShellPage(QWebEngineProfile* profile, const config::PageOrigin& origin, QObject* parent)
-        : QWebEnginePage(profile, parent), origin_(origin) {
-        // A dropped link or file never replaces the page.
-        settings()->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        return mayNavigate(origin_, url, isMainFrame);
-    }
-    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-
-private:
-    config::PageOrigin origin_;
-};
-
-bool isFileDrag(const QMimeData* data) {
-    return data && data->hasUrls() && fileDropPayload(data->urls(), QPoint()).has_value();
-}
 
 // Document numbers of the whole process (touched on the event-loop thread only).
 quint64 nextDocument() {
@@ -57,108 +22,91 @@ quint64 nextDocument() {
     return ++last;
 }
 
-}  // namespace
-
-ShellWindow::ShellWindow(const WindowOptions& spec, QWebEngineProfile* profile,
-                         const QString& channelScript, const RecoverySettings& recovery,
-                         const config::PageOrigin& origin, InvokeSink sink)
-    : label_(spec.label),
-      initialUrl_(spec.url),
-      channelScript_(channelScript),
-      reloads_(recovery.minReloadIntervalMs),
-      hang_(recovery.hangLimitMs) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(spec.title);
-    setWindowFlag(Qt::FramelessWindowHint, !spec.decorations);
-    setWindowFlag(Qt::WindowStaysOnTopHint, spec.alwaysOnTop);
-    resizable_ = spec.resizable;
-
-    auto* page = new ShellPage(profile, origin, this);
-    switch (spec.background) {
+// What the window shows where the page has not painted.
+void paintBackground(QWidget& window, QWebEnginePage& page, Background background) {
+    switch (background) {
     case Background::Transparent:
-        setAttribute(Qt::WA_TranslucentBackground);
-        page->setBackgroundColor(Qt::transparent);
+        window.setAttribute(Qt::WA_TranslucentBackground);
+        page.setBackgroundColor(Qt::transparent);
         break;
     case Background::Black: {
         // Until the page paints, a display shows black rather than a white flash.
-        page->setBackgroundColor(Qt::black);
-        QPalette p = palette();
+        page.setBackgroundColor(Qt::black);
+        QPalette p = window.palette();
         p.setColor(QPalette::Window, Qt::black);
-        setPalette(p);
-        setAutoFillBackground(true);
+        window.setPalette(p);
+        window.setAutoFillBackground(true);
         break;
     }
     case Background::Default:
         break;
     }
+}
+
+}  // namespace
+
+ShellWindow::ShellWindow(const WindowOptions& spec, QWebEngineProfile* profile,
+                         const QString& channelScript, const RecoverySettings& recovery,
+                         const config::PageOrigin& origin, InvokeSink sink)
+    : label_(spec.label), resizable_(spec.resizable) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(spec.title);
+    setWindowFlag(Qt::FramelessWindowHint, !spec.decorations);
+    setWindowFlag(Qt::WindowStaysOnTopHint, spec.alwaysOnTop);
+    captureDrops();
+
+    auto* page = new ShellPage(profile, origin, this);
+    paintBackground(*this, *page, spec.background);
     setPage(page);
 
-    // The bridge is the page's only way to the host. The channel script goes into every
-    // document before the page's own scripts run.
-    bridge_ = new Bridge(
-        label_,
+    const auto isOpen = [this] { return !closed_; };
+    bridge_ = new PageBridge(
+        page, label_, channelScript,
         [this, sink = std::move(sink)](const QString& command, const QString& argsJson, int id) {
             sink(this, generation_, command, argsJson, id);
         },
         this);
-    auto* channel = new QWebChannel(page);
-    channel->registerObject(QStringLiteral("bridge"), bridge_);
-    page->setWebChannel(channel, QWebEngineScript::MainWorld);
+    watchdog_ = new RendererWatchdog(page, recovery, spec.url, isOpen, this);
+    connect(watchdog_, &RendererWatchdog::rendererGone, this,
+            [this] { emit rendererGone(label_, generation_); });
+    new NavigationGuard(page, origin, spec.url, isOpen);
+    followDocuments(page);
+    page->load(spec.url);
+}
 
-    QWebEngineScript script;
-    script.setName(QStringLiteral("vexal-channel"));
-    script.setSourceCode(channelScript);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    page->scripts().insert(script);
-
+void ShellWindow::followDocuments(QWebEnginePage* page) {
     // Fired for a new document only, not for in-page navigation (history.pushState, anchors).
     connect(page, &QWebEnginePage::loadStarted, this, [this] {
         generation_ = nextDocument();
-        watching_ = false;
-        hang_.reset();
         emit documentStarted(label_, generation_);
     });
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        watching_ = true;
-        if (ok) checkBridge();
-    });
-    // Some navigations never ask acceptNavigationRequest (a script's about:blank): a main frame
-    // that shows anything but the application's pages goes back to its last page of them.
-    lastPage_ = spec.url;
-    connect(page, &QWebEnginePage::urlChanged, this, [this, origin](const QUrl& url) {
-        if (url.isEmpty()) return;
-        if (mayNavigate(origin, url, true)) {
-            lastPage_ = url;
-            return;
-        }
-        QTimer::singleShot(0, this, [this] {
-            if (!closed_) this->page()->load(lastPage_);
-        });
-    });
-    connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-                onRendererGone(status);
+        if (!ok) return;
+        const QPointer<ShellWindow> self(this);
+        const quint64 document = generation_;
+        bridge_->check(
+            [self, document] { return self && !self->closed_ && self->generation_ == document; },
+            [self] {
+                if (self) self->watchdog_->endRenderer();
             });
+    });
+}
 
-    auto* probe = new QTimer(this);
-    probe->setInterval(recovery.probeIntervalMs);
-    connect(probe, &QTimer::timeout, this, &ShellWindow::probeRenderer);
-    probe->start();
-
-    clock_.start();
-    page->load(spec.url);
+void ShellWindow::captureDrops() {
+    auto* drops = new DropCapture(this);
+    connect(drops, &DropCapture::filesDropped, this, [this](const QJsonObject& payload) {
+        if (!closed_) emit filesDropped(label_, payload);
+    });
 }
 
 void ShellWindow::answer(quint64 generation, int id, bool ok, const QString& valueJson) {
     if (generation != generation_ || closed_) return;
-    emit bridge_->response(id, ok, valueJson);
+    bridge_->answer(id, ok, valueJson);
 }
 
 void ShellWindow::deliverEvent(int handlerId, const QString& event, const QString& payloadJson) {
     if (closed_) return;
-    emit bridge_->event(handlerId, event, payloadJson);
+    bridge_->deliver(handlerId, event, payloadJson);
 }
 
 void ShellWindow::showPlaced(QScreen* screen, const QRect& logical, bool fullscreen, bool maximized,
@@ -261,7 +209,7 @@ void ShellWindow::closeEvent(QCloseEvent* event) {
 
 bool ShellWindow::event(QEvent* event) {
     if (event->type() == QEvent::WinIdChange) watchBorder();
-    return takeFileDrag(this, event) || QWebEngineView::event(event);
+    return QWebEngineView::event(event);
 }
 
 void ShellWindow::watchBorder() {
@@ -272,135 +220,6 @@ void ShellWindow::watchBorder() {
         return windowFlags().testFlag(Qt::FramelessWindowHint) && resizable_ && !isMaximized() &&
                !isFullScreen() && !isMinimized();
     });
-}
-
-bool ShellWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (auto* widget = qobject_cast<QWidget*>(watched); widget && takeFileDrag(widget, event))
-        return true;
-    return QWebEngineView::eventFilter(watched, event);
-}
-
-void ShellWindow::childEvent(QChildEvent* event) {
-    QWebEngineView::childEvent(event);
-    // The widget that draws the page takes the drops aimed at it; the window looks first.
-    if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
-}
-
-bool ShellWindow::takeFileDrag(QWidget* receiver, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto* enter = static_cast<QDragEnterEvent*>(event);
-        fileDrag_ = isFileDrag(enter->mimeData());
-        if (!fileDrag_) return false;
-        enter->setDropAction(Qt::CopyAction);
-        enter->accept();
-        return true;
-    }
-    case QEvent::DragMove: {
-        if (!fileDrag_) return false;
-        auto* move = static_cast<QDragMoveEvent*>(event);
-        move->setDropAction(Qt::CopyAction);
-        move->accept();
-        return true;
-    }
-    case QEvent::DragLeave:
-        if (!std::exchange(fileDrag_, false)) return false;
-        event->accept();
-        return true;
-    case QEvent::Drop: {
-        if (!std::exchange(fileDrag_, false)) return false;
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QPointF at =
-            QPointF(receiver->mapTo(this, drop->position().toPoint())) * devicePixelRatioF();
-        const auto payload =
-            fileDropPayload(drop->mimeData()->urls(), QPoint(qRound(at.x()), qRound(at.y())));
-        drop->setDropAction(Qt::CopyAction);
-        drop->accept();
-        if (payload && !closed_) emit filesDropped(label_, *payload);
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-void ShellWindow::onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status) {
-    watching_ = false;
-    hang_.reset();
-    emit rendererGone(label_, generation_);
-    if (status == QWebEnginePage::NormalTerminationStatus || closed_) return;
-    // A dead renderer leaves the window blank; nobody may be watching the screen to notice.
-    planReload();
-}
-
-void ShellWindow::checkBridge() {
-    // When several renderers die together, Chromium sometimes starts a recovered document
-    // without the scripts inserted for every document, and a reload in the same renderer comes
-    // up without them again. The page then has no way to the host.
-    // A document that loaded without the channel gets it now; the page's transport waits for the
-    // "vexal:channel" event when it started without one. If even that fails, the renderer is
-    // ended and the crash recovery reloads the page in a fresh one.
-    const QPointer<ShellWindow> self(this);
-    const quint64 generation = generation_;
-    const auto current = [self, generation] {
-        return self && !self->closed_ && self->generation_ == generation;
-    };
-    page()->runJavaScript(
-        QStringLiteral("typeof QWebChannel"), QWebEngineScript::MainWorld,
-        [self, current](const QVariant& type) {
-            if (!current() || type.toString() == QLatin1String("function")) return;
-            qWarning("window %s: page loaded without its host bridge; giving it the channel now",
-                     qPrintable(self->label_));
-            self->page()->runJavaScript(
-                self->channelScript_ +
-                    QStringLiteral("\n;window.dispatchEvent(new Event('vexal:channel'));"
-                                   "typeof QWebChannel"),
-                QWebEngineScript::MainWorld, [self, current](const QVariant& after) {
-                    if (!current() || after.toString() == QLatin1String("function")) return;
-                    qWarning(
-                        "window %s: no host bridge after giving the channel; restarting "
-                        "its renderer",
-                        qPrintable(self->label_));
-                    self->endRenderer();
-                });
-        });
-}
-
-void ShellWindow::planReload() {
-    const auto delay = reloads_.plan(clock_.elapsed());
-    if (!delay) return;
-    QTimer::singleShot(int(*delay), this, [this] {
-        if (closed_) return;
-        if (page()->url().isEmpty())
-            page()->load(initialUrl_);
-        else
-            page()->triggerAction(QWebEnginePage::Reload);
-    });
-}
-
-void ShellWindow::probeRenderer() {
-    if (closed_ || !watching_) return;
-    switch (hang_.tick(clock_.elapsed())) {
-    case HangWatch::Step::Probe: {
-        const QPointer<ShellWindow> self(this);
-        // Runs in an isolated world: the page's own scripts cannot see or answer it.
-        page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
-                              [self](const QVariant&) {
-                                  if (self) self->hang_.answered();
-                              });
-        break;
-    }
-    case HangWatch::Step::Wait:
-        break;
-    case HangWatch::Step::Hung:
-        endRenderer();
-        break;
-    }
-}
-
-void ShellWindow::endRenderer() {
-    // The termination comes back as renderProcessTerminated, whose recovery reloads the page.
-    killProcess(page()->renderProcessPid());
 }
 
 }  // namespace vexal::shell

@@ -1,14 +1,10 @@
 #pragma once
-// One shell window: a top-level web view under a label, with its page, its web channel and
-// its bridge. It recovers from a dead renderer by reloading its page (paced by ReloadThrottle),
-// and ends a renderer that stopped answering (HangWatch) so that the same recovery applies. Its
-// page stays on the application's origin and opens no windows; dropped files are reported.
-#include "shell/hang_watch.h"
-#include "shell/qt_bridge.h"
-#include "shell/reload_throttle.h"
+// One shell window: a top-level web view under a label, composed of its page (ShellPage: stays
+// on the application's origin, opens no windows), the page's bridge (PageBridge), a navigation
+// guard (NavigationGuard), crash and hang recovery (RendererWatchdog) and the capture of dropped
+// files (DropCapture).
 #include "shell/shell_setup.h"
 
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QPointer>
 #include <QWebEnginePage>
@@ -19,6 +15,8 @@ class QWebEngineProfile;
 
 namespace vexal::shell {
 
+class PageBridge;
+class RendererWatchdog;
 class ResizeBorder;
 
 class ShellWindow : public QWebEngineView {
@@ -81,38 +79,23 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // A drag of files is the window's own (reported on drop), whether it reaches the window or
-    // the widget inside it that draws the page; any other drag goes to the page.
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void childEvent(QChildEvent* event) override;
 
 private:
-    // Takes the drag events of a drag of files (at `receiver`, this window or a child of it);
-    // false for any other event, which goes on to its receiver.
-    bool takeFileDrag(QWidget* receiver, QEvent* event);
-    void onRendererGone(QWebEnginePage::RenderProcessTerminationStatus status);
-    void checkBridge();
-    void planReload();
-    void probeRenderer();
-    void endRenderer();
+    // Numbers each new document of `page`, and checks its bridge once it has loaded.
+    void followDocuments(QWebEnginePage* page);
+    // Reports the files dropped on the window.
+    void captureDrops();
     // Puts the resize border on the current native window (a new one after a change of flags).
     void watchBorder();
 
     QString label_;
-    QUrl initialUrl_;
-    QUrl lastPage_;  // the last address of the application's origin the page showed
-    QString channelScript_;
-    Bridge* bridge_;
+    PageBridge* bridge_ = nullptr;
+    RendererWatchdog* watchdog_ = nullptr;
     quint64 generation_ = 0;
     bool closed_ = false;
     bool resizable_ = true;
     bool parked_ = false;
-    bool fileDrag_ = false;  // the drag under way carries files and is not the page's
-    ReloadThrottle reloads_;
-    HangWatch hang_;
-    bool watching_ = false;  // a document is loaded and its renderer should answer
-    QElapsedTimer clock_;
     QPointer<ResizeBorder> border_;
 };
 

@@ -1,24 +1,17 @@
-// The shell's commands that arrange a window, change its settings and take a small picture of
-// its content ("window" family), kept apart from the questions and the event commands in
-// qt_shell_commands.cpp.
+// The "window" family's questions: the monitors, and what a window is like now.
+#include "shell/qt_window_commands.h"
+
 #include "contract/args.h"
 #include "shell/dimension_arg.h"
-#include "shell/preview_picture.h"
 #include "shell/qt_command_kit.h"
-#include "shell/qt_shell.h"
+#include "shell/qt_screens.h"
 #include "shell/qt_window.h"
 
-#include <QApplication>
-#include <QBuffer>
 #include <QCursor>
-#include <QImage>
-#include <QPainter>
+#include <QGuiApplication>
+#include <QJsonArray>
 #include <QPalette>
-#include <QScreen>
 #include <QStyleHints>
-
-#include <algorithm>
-#include <cmath>
 
 namespace vexal::shell {
 
@@ -26,56 +19,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using Act = void (*)(ShellWindow&);
-
-// A command without arguments that does `act` to its window.
-CommandRun acting(Act act) {
-    return [act](QtShell& shell, const Invocation& inv) {
-        if (ShellWindow* w = targetWindow(shell, inv, Reach::Act)) {
-            act(*w);
-            inv.responder->resolve(QJsonValue());
-        }
-    };
-}
-
-// A command whose "value" is a boolean, given to `set`.
-CommandRun settingBool(void (*set)(ShellWindow&, bool)) {
-    return [set](QtShell& shell, const Invocation& inv) {
-        ShellWindow* w = targetWindow(shell, inv, Reach::Act);
-        if (!w) return;
-        const auto value = boolArg(inv.args, "value"_L1);
-        if (!value) {
-            inv.responder->reject(argumentError(inv.command, "value"_L1, u"expected a boolean"_s));
-            return;
-        }
-        set(*w, *value);
-        inv.responder->resolve(QJsonValue());
-    };
-}
-
-// A command whose "value" is a size, or null where `nullable` (no bound), given to `set`.
-CommandRun settingSize(void (*set)(ShellWindow&, std::optional<QSize>), bool nullable) {
-    return [set, nullable](QtShell& shell, const Invocation& inv) {
-        ShellWindow* w = targetWindow(shell, inv, Reach::Act);
-        if (!w) return;
-        const QJsonValue raw = inv.args.value("value"_L1);
-        if (nullable && raw.isNull()) {
-            set(*w, std::nullopt);
-            inv.responder->resolve(QJsonValue());
-            return;
-        }
-        const auto size = readSizeArg(raw);
-        if (!size) {
-            inv.responder->reject(
-                argumentError(inv.command, "value"_L1,
-                              nullable ? u"expected a Logical or Physical size, or null"_s
-                                       : u"expected a Logical or Physical size"_s));
-            return;
-        }
-        set(*w, logicalSize(*size, w->devicePixelRatioF()));
-        inv.responder->resolve(QJsonValue());
-    };
-}
+const QString kFamily = u"window"_s;
 
 // Dark or light, as the desktop's colour scheme says (the window's palette before Qt 6.5).
 QString themeOf(const ShellWindow& w) {
@@ -92,161 +36,99 @@ QString themeOf(const ShellWindow& w) {
     return w.palette().color(QPalette::Window).lightness() < 128 ? u"dark"_s : u"light"_s;
 }
 
-// On screen: shown, not minimized, not parked for a missing monitor.
-bool onScreen(const ShellWindow* w) {
-    return w && w->isVisible() && !w->isMinimized() && !w->isParked();
+void monitorFromPoint(const Invocation& inv) {
+    // A point of the monitor records: whole physical pixels.
+    const auto x = physicalPixel(inv.args.value("x"_L1));
+    const auto y = physicalPixel(inv.args.value("y"_L1));
+    if (!x || !y) {
+        inv.responder->reject(argumentError(inv.command, QLatin1StringView(x ? "y" : "x"),
+                                            u"expected a whole number of pixels"_s));
+        return;
+    }
+    const auto all = currentScreens();
+    const auto i = screenAt(all, QPoint(*x, *y));
+    inv.responder->resolve(i ? QJsonValue(monitorRecord(all[*i])) : QJsonValue());
 }
 
-// A picture of the window's own content (its web view, never the desktop around it), scaled
-// down to `width` pixels, as a data: URL; null when the window has nothing to show. The view
-// paints its last frame straight into the small picture, scaled as it is painted: the page is
-// not drawn again and no full-size copy is made.
-QJsonValue previewOf(ShellWindow& w, int width) {
-    const QSize size = previewSize(scaled(w.size(), w.devicePixelRatioF()), width);
-    if (size.isEmpty()) return QJsonValue();
-    QImage small(size, QImage::Format_RGB32);
-    small.fill(Qt::black);
-    {
-        QPainter painter(&small);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.scale(double(size.width()) / w.width(), double(size.height()) / w.height());
-        w.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    }
-    QByteArray bytes;
-    QBuffer out(&bytes);
-    out.open(QIODevice::WriteOnly);
-    if (small.save(&out, "JPEG", 75)) return pictureDataUrl(u"image/jpeg"_s, bytes);
-    // A build without the JPEG writer still gives a picture.
-    bytes.clear();
-    out.seek(0);
-    if (small.save(&out, "PNG")) return pictureDataUrl(u"image/png"_s, bytes);
-    return QJsonValue();
+void cursorPosition(const Invocation& inv) {
+    const QPoint logical = QCursor::pos();
+    const auto all = currentScreens();
+    std::size_t at = primaryScreenIndex();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].geometry.contains(logical)) at = i;
+    inv.responder->resolve(all.empty() ? pointJson(logical)
+                                       : pointJson(toPhysical(all[at], logical)));
 }
 
 }  // namespace
 
-std::vector<QtShell::Command> QtShell::windowCommands() {
-    const QString window = QStringLiteral("window");
-    return {
-        {window, u"theme"_s,
-         query([](QtShell&, ShellWindow& w) -> QJsonValue { return themeOf(w); })},
+void addWindowCommands(CommandTable& table, const WindowRegistry& windows) {
+    addMonitorQuestions(table, windows);
+    addWindowQuestions(table, windows);
+    addWindowActions(table, windows);
+    addWindowSettings(table, windows);
+    addWindowPreview(table, windows);
+}
 
-        // ---- arranging ----
-        {window, u"show"_s, acting([](ShellWindow& w) { w.show(); })},
-        {window, u"hide"_s, acting([](ShellWindow& w) { w.hide(); })},
-        {window, u"maximize"_s, acting([](ShellWindow& w) { w.showMaximized(); })},
-        {window, u"unmaximize"_s, acting([](ShellWindow& w) {
-             if (w.isMaximized()) w.showNormal();
-         })},
-        {window, u"unminimize"_s, acting([](ShellWindow& w) {
-             if (w.isMinimized()) w.showNormal();
-         })},
-        {window, u"set_focus"_s, acting([](ShellWindow& w) {
-             w.raise();
-             w.activateWindow();
-         })},
-        {window, u"center"_s, acting([](ShellWindow& w) {
-             if (const QScreen* screen = w.screen()) {
-                 QRect frame = w.frameGeometry();
-                 frame.moveCenter(screen->availableGeometry().center());
-                 w.move(frame.topLeft());
-             }
-         })},
-        {window, u"request_user_attention"_s,
-         onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
-             // null withdraws the request; any kind asks until the window is activated.
-             if (!inv.args.value("value"_L1).isNull()) QApplication::alert(&w);
-             inv.responder->resolve(QJsonValue());
-         })},
+void addMonitorQuestions(CommandTable& table, const WindowRegistry& windows) {
+    table.add(kFamily, u"get_all_windows"_s, [&windows](const Invocation& inv) {
+        inv.responder->resolve(QJsonArray::fromStringList(windows.labels()));
+    });
+    table.add(kFamily, u"available_monitors"_s, [](const Invocation& inv) {
+        QJsonArray list;
+        for (const ScreenInfo& screen : currentScreens()) list.append(monitorRecord(screen));
+        inv.responder->resolve(list);
+    });
+    table.add(kFamily, u"primary_monitor"_s, [](const Invocation& inv) {
+        const auto all = currentScreens();
+        inv.responder->resolve(all.empty() ? QJsonValue()
+                                           : QJsonValue(monitorRecord(all[primaryScreenIndex()])));
+    });
+    table.add(kFamily, u"monitor_from_point"_s, &monitorFromPoint);
+    table.add(kFamily, u"cursor_position"_s, &cursorPosition);
+}
 
-        // ---- settings ----
-        {window, u"set_title"_s, onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
-             const auto title = stringArg(inv.args, "value"_L1);
-             if (!title) {
-                 inv.responder->reject(
-                     argumentError(inv.command, "value"_L1, u"expected a string"_s));
-                 return;
-             }
-             w.setWindowTitle(*title);
-             inv.responder->resolve(QJsonValue());
-         })},
-        {window, u"set_size"_s,
-         settingSize([](ShellWindow& w, std::optional<QSize> s) { w.resize(*s); }, false)},
-        {window, u"set_min_size"_s,
-         settingSize([](ShellWindow& w,
-                        std::optional<QSize> s) { w.setMinimumSize(s.value_or(QSize(0, 0))); },
-                     true)},
-        {window, u"set_max_size"_s,
-         settingSize(
-             [](ShellWindow& w, std::optional<QSize> s) {
-                 w.setMaximumSize(s.value_or(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
-             },
-             true)},
-        {window, u"set_position"_s, onWindow([](QtShell& s, ShellWindow& w, const Invocation& inv) {
-             const auto at = readPositionArg(inv.args.value("value"_L1));
-             if (!at) {
-                 inv.responder->reject(argumentError(inv.command, "value"_L1,
-                                                     u"expected a Logical or Physical position"_s));
-                 return;
-             }
-             const QPoint point = at->position.toPoint();
-             if (at->physical) {
-                 // Physical desktop coordinates: convert on the monitor that holds the point.
-                 const auto all = s.screens();
-                 const auto i = screenAt(all, point);
-                 w.move(i ? toLogical(all[*i], point) : point);
-             } else {
-                 w.move(point);
-             }
-             inv.responder->resolve(QJsonValue());
-         })},
-        {window, u"set_cursor_position"_s,
-         onWindow([](QtShell&, ShellWindow& w, const Invocation& inv) {
-             // Relative to the window's inner area.
-             const auto at = readPositionArg(inv.args.value("position"_L1));
-             if (!at) {
-                 inv.responder->reject(argumentError(inv.command, "position"_L1,
-                                                     u"expected a Logical or Physical position"_s));
-                 return;
-             }
-             const double by = at->physical ? w.devicePixelRatioF() : 1.0;
-             QCursor::setPos(w.mapToGlobal((at->position / by).toPoint()));
-             inv.responder->resolve(QJsonValue());
-         })},
-        {window, u"set_fullscreen"_s,
-         settingBool([](ShellWindow& w, bool on) { w.setFullscreen(on); })},
-        {window, u"set_resizable"_s,
-         settingBool([](ShellWindow& w, bool on) { w.setResizable(on); })},
-        {window, u"set_decorations"_s, settingBool([](ShellWindow& w, bool on) {
-             w.setWindowTypeFlag(Qt::FramelessWindowHint, !on);
-         })},
-        {window, u"set_always_on_top"_s, settingBool([](ShellWindow& w, bool on) {
-             w.setWindowTypeFlag(Qt::WindowStaysOnTopHint, on);
-         })},
-        {window, u"set_ignore_cursor_events"_s, settingBool([](ShellWindow& w, bool on) {
-             w.setWindowTypeFlag(Qt::WindowTransparentForInput, on);
-         })},
-
-        // ---- pictures ----
-        // A small picture of the window "label" for the console's screen panel: a data: URL,
-        // or null while the window shows nothing or the asking window is not on screen (no one
-        // would see the picture).
-        {window, u"capture_preview"_s,
-         onWindow([](QtShell& s, ShellWindow& w, const Invocation& inv) {
-             const auto width = numberArg(inv.args, "width"_L1);
-             if (!width || !std::isfinite(*width)) {
-                 inv.responder->reject(
-                     argumentError(inv.command, "width"_L1, u"expected a number"_s));
-                 return;
-             }
-             if (!onScreen(s.window(inv.windowLabel)) || !onScreen(&w)) {
-                 inv.responder->resolve(QJsonValue());
-                 return;
-             }
-             const double wanted = std::clamp(*width, 0.0, double(kPreviewMaxWidth));
-             inv.responder->resolve(previewOf(w, int(wanted)));
-         })},
+void addWindowQuestions(CommandTable& table, const WindowRegistry& windows) {
+    const auto ask = [&](const QString& name, std::function<QJsonValue(ShellWindow&)> get) {
+        table.add(kFamily, name, query(windows, std::move(get)));
     };
+    ask(u"current_monitor"_s, [](ShellWindow& w) -> QJsonValue {
+        // A parked window is on no monitor (its own is away).
+        if (w.isParked()) return QJsonValue::Null;
+        return monitorRecord(screenInfoOf(w));
+    });
+    ask(u"scale_factor"_s, [](ShellWindow& w) -> QJsonValue { return w.devicePixelRatioF(); });
+    ask(u"inner_position"_s, [](ShellWindow& w) -> QJsonValue {
+        return pointJson(toPhysical(screenInfoOf(w), w.mapToGlobal(QPoint(0, 0))));
+    });
+    ask(u"outer_position"_s, [](ShellWindow& w) -> QJsonValue {
+        return pointJson(toPhysical(screenInfoOf(w), w.frameGeometry().topLeft()));
+    });
+    ask(u"inner_size"_s, [](ShellWindow& w) -> QJsonValue {
+        return sizeJson(scaled(w.size(), w.devicePixelRatioF()));
+    });
+    ask(u"outer_size"_s, [](ShellWindow& w) -> QJsonValue {
+        return sizeJson(scaled(w.frameGeometry().size(), w.devicePixelRatioF()));
+    });
+    ask(u"title"_s, [](ShellWindow& w) -> QJsonValue { return w.windowTitle(); });
+    ask(u"theme"_s, [](ShellWindow& w) -> QJsonValue { return themeOf(w); });
+    ask(u"is_fullscreen"_s, [](ShellWindow& w) -> QJsonValue { return w.isFullScreen(); });
+    ask(u"is_minimized"_s, [](ShellWindow& w) -> QJsonValue { return w.isMinimized(); });
+    ask(u"is_maximized"_s, [](ShellWindow& w) -> QJsonValue { return w.isMaximized(); });
+    ask(u"is_focused"_s, [](ShellWindow& w) -> QJsonValue { return w.isActiveWindow(); });
+    ask(u"is_decorated"_s, [](ShellWindow& w) -> QJsonValue {
+        return !w.windowFlags().testFlag(Qt::FramelessWindowHint);
+    });
+    ask(u"is_resizable"_s,
+        [](ShellWindow& w) -> QJsonValue { return w.minimumSize() != w.maximumSize(); });
+    ask(u"is_visible"_s, [](ShellWindow& w) -> QJsonValue { return w.isVisible(); });
+    ask(u"is_always_on_top"_s, [](ShellWindow& w) -> QJsonValue {
+        return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+    // Every shell window is maximizable, minimizable, closable and enabled.
+    for (const QString& name :
+         {u"is_maximizable"_s, u"is_minimizable"_s, u"is_closable"_s, u"is_enabled"_s})
+        ask(name, [](ShellWindow&) -> QJsonValue { return true; });
 }
 
 }  // namespace vexal::shell

@@ -4,6 +4,7 @@
 #include "contract/invocation.h"
 #include "contract/plugin.h"
 #include "contract/services.h"
+#include "permissions/permissions.h"
 #include "test_support/recording_responder.h"
 
 #include <QJsonArray>
@@ -33,7 +34,7 @@ public:
 std::shared_ptr<RecordingResponder> call(Plugin& plugin, const QString& command,
                                          const QJsonObject& args,
                                          const std::vector<const permissions::Grant*>& grants = {},
-                                         const QString& window = QStringLiteral("main"),
+                                         const QString& window = permissions::mainWindowLabel(),
                                          quint64 document = 0);
 
 // Runs the event loop until `done` is true or `timeout` passes; returns `done()`.

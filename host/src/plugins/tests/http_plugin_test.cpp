@@ -314,7 +314,9 @@ TEST(HttpPluginScope, UsesTheScopesOfTheGrantsThatAllowedTheFetch) {
         auto answer = callAndWait(plugin, "fetch", {{"clientConfig", QJsonObject{{"url", c.url}}}},
                                   check.grants);
         EXPECT_EQ(answer->ok(), c.allowed) << c.url.toStdString();
-        if (!c.allowed) EXPECT_EQ(answer->value().toString(), permissions::scopeRefusal(c.url));
+        if (!c.allowed) {
+            EXPECT_EQ(answer->value().toString(), permissions::scopeRefusal(c.url));
+        }
     }
 }
 

@@ -141,8 +141,8 @@ TEST_F(HttpRedirectFollowTest, TheTargetOfAnotherOriginGetsNoTokenNoCookieAndNoB
         int status;
         const char* method;
         QJsonValue data;
-        const char* failure;  // start of the failure, or nullptr when b is reached
-        const char* bMethod;  // what b sees
+        const char* failure;            // start of the failure, or nullptr when b is reached
+        const char* bMethod = nullptr;  // what b sees
     };
     const Case cases[] = {
         {302, "GET", QJsonValue::Null, nullptr, "GET"},

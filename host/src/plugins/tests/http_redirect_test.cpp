@@ -28,10 +28,11 @@ TEST(HttpRedirect, CarriesNoSecretAcrossOriginsAndNeverDowngrades) {
         const char* location;
         // expected
         const char* failure;  // start of the error text, nullptr when followed
-        const char* method_;
-        bool body_;
-        bool authorization;
-        bool contentType;
+        // what the followed request carries (a refused redirect leaves them out)
+        const char* method_ = nullptr;
+        bool body_ = false;
+        bool authorization = false;
+        bool contentType = false;
     };
     const QByteArray login = R"({"username":"cajero","password":"x"})";
     const Case cases[] = {
@@ -158,7 +159,9 @@ TEST(HttpRedirect, CarriesNoSecretAcrossOriginsAndNeverDowngrades) {
         EXPECT_EQ(d.next->url, target) << what;
         EXPECT_EQ(d.next->method, QByteArray(c.method_)) << what;
         EXPECT_EQ(d.next->body.has_value(), c.body_) << what;
-        if (c.body_) EXPECT_EQ(d.next->body, c.body) << what;
+        if (c.body_) {
+            EXPECT_EQ(d.next->body, c.body) << what;
+        }
         EXPECT_EQ(carries(*d.next, "authorization"), c.authorization) << what;
         EXPECT_EQ(carries(*d.next, "content-type"), c.contentType) << what;
         EXPECT_TRUE(carries(*d.next, "x-custom")) << what;

@@ -111,7 +111,9 @@ TEST(HttpRequest, LeavesOutTheHeadersOnlyTheClientMaySet) {
         // A left-out header takes nothing else with it.
         ASSERT_EQ(headers.size(), c.kept ? 2 : 1) << c.name;
         EXPECT_EQ(headers.last().first, "x-after");
-        if (c.kept) EXPECT_EQ(headers.first().first, QByteArray(c.name));
+        if (c.kept) {
+            EXPECT_EQ(headers.first().first, QByteArray(c.name));
+        }
     }
     // A forbidden name with a value that would split the request is still refused as before.
     EXPECT_FALSE(parseHttpRequest(config("GET", "https://api.norvik.bet/",

@@ -1,15 +1,37 @@
 // The permission table and the shell's command table name the same window commands.
 #include "permissions/permissions.h"
-#include "shell/qt_shell.h"
+#include "shell/qt_shell_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
 
-using vexal::shell::QtShell;
+using namespace vexal::shell;
 
 namespace {
+
+// The table as the shell builds it, over parts that are never called: listing it runs nothing.
+struct NoWindows final : WindowRegistry {
+    ShellWindow* find(const QString&) const override { return nullptr; }
+    QStringList labels() const override { return {}; }
+    std::variant<ShellWindow*, QString> open(const WindowOptions&) override {
+        return QStringLiteral("no windows here");
+    }
+};
+struct NoDelivery final : EventSink {
+    void broadcast(const QString&, const QJsonValue&) override {}
+    void sendTo(const QString&, const QString&, const QJsonValue&) override {}
+};
+
+const CommandTable& shellTable() {
+    static NoWindows windows;
+    static EventRouter listeners;
+    static NoDelivery events;
+    static const CommandTable table =
+        shellCommands({windows, listeners, events, {}, {vexal::config::PageOrigin(), {}}});
+    return table;
+}
 
 // Window and web view commands the permission table grants although the shell does not answer
 // them (the page gets "command … not found"), each with the reason it stays granted.
@@ -42,7 +64,7 @@ const QStringList kFamilies = {"window", "webview"};
 TEST(ShellCommands, EveryGrantedWindowCommandIsProvidedOrListedWithItsReason) {
     const auto table = vexal::permissions::buildPermissionTable("norvik.bet");
     for (const QString& family : kFamilies) {
-        const QStringList provided = QtShell::providedCommands(family);
+        const QStringList provided = shellTable().names(family);
         ASSERT_FALSE(provided.isEmpty()) << family.toStdString();
         const QString prefix = "plugin:" + family + "|";
         for (const auto& [command, grants] : table.allowed) {
@@ -62,15 +84,21 @@ TEST(ShellCommands, EveryGrantedWindowCommandIsProvidedOrListedWithItsReason) {
             << command.toStdString() << " is no longer granted";
         const QStringList parts = command.mid(QStringLiteral("plugin:").size()).split('|');
         ASSERT_EQ(parts.size(), 2) << command.toStdString();
-        EXPECT_FALSE(QtShell::providedCommands(parts[0]).contains(parts[1]))
+        EXPECT_FALSE(shellTable().names(parts[0]).contains(parts[1]))
             << command.toStdString() << " is provided now";
         EXPECT_GT(std::strlen(why), 0u) << command.toStdString();
     }
 }
 
 TEST(ShellCommands, EachCommandIsInTheTableOnce) {
-    for (const QString& family : QtShell::commandFamilies()) {
-        QStringList provided = QtShell::providedCommands(family);
+    for (const QString& family : shellTable().families()) {
+        QStringList provided = shellTable().names(family);
         EXPECT_EQ(provided.removeDuplicates(), 0) << family.toStdString();
     }
+}
+
+TEST(ShellCommands, EachFamilyIsInTheTable) {
+    EXPECT_EQ(shellTable().families(),
+              QStringList({QStringLiteral("window"), QStringLiteral("webview"),
+                           QStringLiteral("event"), QStringLiteral("app")}));
 }

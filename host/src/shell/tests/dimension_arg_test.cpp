@@ -41,7 +41,9 @@ TEST(DimensionArg, ReadsLogicalAndPhysicalSizesAndRefusesEverythingElse) {
     for (const Case& c : cases) {
         const auto read = readSizeArg(json(c.value));
         ASSERT_EQ(read.has_value(), c.logicalAtOneAndAHalf.has_value()) << c.value;
-        if (read) EXPECT_EQ(logicalSize(*read, 1.5), *c.logicalAtOneAndAHalf) << c.value;
+        if (read) {
+            EXPECT_EQ(logicalSize(*read, 1.5), *c.logicalAtOneAndAHalf) << c.value;
+        }
     }
 }
 
@@ -114,7 +116,7 @@ TEST(DimensionArg, RefusesNumbersNoWindowCanHave) {
         EXPECT_EQ(physicalPixel(QJsonValue(c.value)).has_value(), c.physical) << c.value;
     }
     // Numbers as text, booleans or null are no numbers.
-    for (const QJsonValue v :
+    for (const QJsonValue& v :
          {QJsonValue("1920"), QJsonValue(true), QJsonValue(), QJsonValue(QJsonArray{1})})
         EXPECT_FALSE(physicalPixel(v));
     EXPECT_EQ(physicalPixel(QJsonValue(-1920.0)), -1920);

@@ -39,7 +39,8 @@ TEST(MonitorHomes, ParksWhileTheHomeIsMissingAndRestoresWhenItIsBack) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(homes.reconcile(c.present), c.steps) << c.what;
-        for (const QString& label : {"screen_1", "screen_2", "monitor_2"})
+        for (const QString& label :
+             {QStringLiteral("screen_1"), QStringLiteral("screen_2"), QStringLiteral("monitor_2")})
             EXPECT_EQ(homes.isParked(label), !c.present.contains(homes.homeOf(label)))
                 << c.what << " " << label.toStdString();
     }

@@ -1,5 +1,5 @@
+#include "sntp/tests/fake_sntp_server.h"
 #include "sntp/time_offset.h"
-#include "test_support/fake_sntp_server.h"
 #include "test_support/recording_responder.h"
 
 #include <QCoreApplication>

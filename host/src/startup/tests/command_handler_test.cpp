@@ -1,6 +1,6 @@
 #include "startup/command_handler.h"
+#include "sntp/tests/fake_sntp_server.h"
 #include "startup/greet_line.h"
-#include "test_support/fake_sntp_server.h"
 #include "test_support/recording_responder.h"
 
 #include <QCoreApplication>

@@ -1,0 +1,24 @@
+#include "shell/qt_event_delivery.h"
+
+#include "shell/json_text.h"
+#include "shell/qt_window.h"
+
+namespace vexal::shell {
+
+void EventDelivery::broadcast(const QString& event, const QJsonValue& payload) {
+    deliver(listeners_.emitAll(event), event, payload);
+}
+
+void EventDelivery::sendTo(const QString& target, const QString& event, const QJsonValue& payload) {
+    deliver(listeners_.emitTo(target, event), event, payload);
+}
+
+void EventDelivery::deliver(const std::vector<Delivery>& to, const QString& event,
+                            const QJsonValue& payload) {
+    if (to.empty()) return;
+    const QString text = toJsonText(payload);
+    for (const Delivery& d : to)
+        if (ShellWindow* w = windows_.find(d.window)) w->deliverEvent(d.handler, event, text);
+}
+
+}  // namespace vexal::shell
