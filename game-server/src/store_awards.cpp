@@ -6,24 +6,14 @@ const Table<JackpotAward>& awards_table() {
     static const Table<JackpotAward> table{
         "jackpot_awards",
         {
-            column<JackpotAward>(
-                "id", "TEXT PRIMARY KEY", [](auto& a) -> auto& { return a.id; }),
-            column<JackpotAward>(
-                "game_id", "TEXT NOT NULL REFERENCES games(id)",
-                [](auto& a) -> auto& { return a.game_id; }),
-            column<JackpotAward>(
-                "club_id", "TEXT NOT NULL REFERENCES clubs(id)",
-                [](auto& a) -> auto& { return a.club_id; }),
-            column<JackpotAward>(
-                "game", "TEXT NOT NULL", [](auto& a) -> auto& { return a.game; }),
-            column<JackpotAward>(
-                "amount", "INTEGER NOT NULL", [](auto& a) -> auto& { return a.amount; }),
-            column<JackpotAward>(
-                "cupon", "TEXT NOT NULL", [](auto& a) -> auto& { return a.cupon; }),
-            column<JackpotAward>(
-                "ticket_id", "TEXT NOT NULL", [](auto& a) -> auto& { return a.ticket_id; }),
-            column<JackpotAward>(
-                "created_at", "INTEGER NOT NULL", [](auto& a) -> auto& { return a.created_at; }),
+            column<&JackpotAward::id>("id", "TEXT PRIMARY KEY"),
+            column<&JackpotAward::game_id>("game_id", "TEXT NOT NULL REFERENCES games(id)"),
+            column<&JackpotAward::club_id>("club_id", "TEXT NOT NULL REFERENCES clubs(id)"),
+            column<&JackpotAward::game>("game", "TEXT NOT NULL"),
+            column<&JackpotAward::amount>("amount", "INTEGER NOT NULL"),
+            column<&JackpotAward::cupon>("cupon", "TEXT NOT NULL"),
+            column<&JackpotAward::ticket_id>("ticket_id", "TEXT NOT NULL"),
+            column<&JackpotAward::created_at>("created_at", "INTEGER NOT NULL"),
         },
         {"UNIQUE (game_id, club_id)"}};
     return table;

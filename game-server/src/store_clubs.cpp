@@ -6,49 +6,27 @@ const Table<Club>& clubs_table() {
     static const Table<Club> table{
         "clubs",
         {
-            column<Club>(
-                "id", "TEXT PRIMARY KEY", [](auto& c) -> auto& { return c.id; }),
-            column<Club>(
-                "name", "TEXT NOT NULL", [](auto& c) -> auto& { return c.name; }),
-            column<Club>(
-                "demography_name", "TEXT NOT NULL",
-                [](auto& c) -> auto& { return c.demography.name; }),
-            column<Club>(
-                "demography_address", "TEXT NOT NULL",
-                [](auto& c) -> auto& { return c.demography.address; }),
-            column<Club>(
-                "demography_time_zone", "TEXT NOT NULL",
-                [](auto& c) -> auto& { return c.demography.time_zone; }),
-            column<Club>(
-                "value_initial", "INTEGER NOT NULL",
-                [](auto& c) -> auto& { return c.configuration.value_initial; }),
-            column<Club>(
-                "reset_always", "INTEGER NOT NULL",
-                [](auto& c) -> auto& { return c.configuration.reset_always; }),
-            column<Club>(
-                "divide", "INTEGER NOT NULL",
-                [](auto& c) -> auto& { return c.configuration.divide; }),
-            column<Club>(
-                "config_min", "INTEGER NOT NULL",
-                [](auto& c) -> auto& { return c.configuration.min; }),
-            column<Club>(
-                "config_max", "INTEGER NOT NULL",
-                [](auto& c) -> auto& { return c.configuration.max; }),
-            column<Club>(
-                "config_money", "TEXT NOT NULL",
-                [](auto& c) -> auto& { return c.configuration.money; }),
-            column<Club>(
-                "config_values", "TEXT NOT NULL",
-                [](auto& c) -> auto& { return c.configuration.values; }),
-            column<Club>(
-                "jackpot_min", "INTEGER NOT NULL", [](auto& c) -> auto& { return c.jackpot_min; }),
-            column<Club>(
-                "jackpot_max", "INTEGER NOT NULL", [](auto& c) -> auto& { return c.jackpot_max; }),
-            column<Club>(
-                "jackpot_value", "INTEGER NOT NULL",
-                [](auto& c) -> auto& { return c.jackpot_value; }),
-            column<Club>(
-                "money", "TEXT NOT NULL", [](auto& c) -> auto& { return c.money; }),
+            column<&Club::id>("id", "TEXT PRIMARY KEY"),
+            column<&Club::name>("name", "TEXT NOT NULL"),
+            column<&Club::demography, &Demography::name>("demography_name", "TEXT NOT NULL"),
+            column<&Club::demography, &Demography::address>("demography_address", "TEXT NOT NULL"),
+            column<&Club::demography, &Demography::time_zone>("demography_time_zone",
+                                                              "TEXT NOT NULL"),
+            column<&Club::configuration, &ClubConfiguration::value_initial>("value_initial",
+                                                                            "INTEGER NOT NULL"),
+            column<&Club::configuration, &ClubConfiguration::reset_always>("reset_always",
+                                                                           "INTEGER NOT NULL"),
+            column<&Club::configuration, &ClubConfiguration::divide>("divide", "INTEGER NOT NULL"),
+            column<&Club::configuration, &ClubConfiguration::min>("config_min", "INTEGER NOT NULL"),
+            column<&Club::configuration, &ClubConfiguration::max>("config_max", "INTEGER NOT NULL"),
+            column<&Club::configuration, &ClubConfiguration::money>("config_money",
+                                                                    "TEXT NOT NULL"),
+            column<&Club::configuration, &ClubConfiguration::values>("config_values",
+                                                                     "TEXT NOT NULL"),
+            column<&Club::jackpot_min>("jackpot_min", "INTEGER NOT NULL"),
+            column<&Club::jackpot_max>("jackpot_max", "INTEGER NOT NULL"),
+            column<&Club::jackpot_value>("jackpot_value", "INTEGER NOT NULL"),
+            column<&Club::money>("money", "TEXT NOT NULL"),
         }};
     return table;
 }

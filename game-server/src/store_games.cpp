@@ -6,20 +6,13 @@ const Table<Game>& games_table() {
     static const Table<Game> table{
         "games",
         {
-            column<Game>(
-                "id", "TEXT PRIMARY KEY", [](auto& g) -> auto& { return g.id; }),
-            column<Game>(
-                "round", "INTEGER NOT NULL UNIQUE", [](auto& g) -> auto& { return g.round; }),
-            column<Game>(
-                "name", "TEXT NOT NULL", [](auto& g) -> auto& { return g.name; }),
-            column<Game>(
-                "status", "TEXT NOT NULL", [](auto& g) -> auto& { return g.status; }),
-            column<Game>(
-                "balls", "TEXT NOT NULL DEFAULT ''", [](auto& g) -> auto& { return g.balls; }),
-            column<Game>(
-                "started_at", "INTEGER NOT NULL", [](auto& g) -> auto& { return g.started_at; }),
-            column<Game>(
-                "ended_at", "INTEGER NOT NULL", [](auto& g) -> auto& { return g.ended_at; }),
+            column<&Game::id>("id", "TEXT PRIMARY KEY"),
+            column<&Game::round>("round", "INTEGER NOT NULL UNIQUE"),
+            column<&Game::name>("name", "TEXT NOT NULL"),
+            column<&Game::status>("status", "TEXT NOT NULL"),
+            column<&Game::balls>("balls", "TEXT NOT NULL DEFAULT ''"),
+            column<&Game::started_at>("started_at", "INTEGER NOT NULL"),
+            column<&Game::ended_at>("ended_at", "INTEGER NOT NULL"),
         },
         {},
         {"CREATE UNIQUE INDEX IF NOT EXISTS games_one_pending ON games(status) "

@@ -77,15 +77,39 @@ struct Column {
     int since = 1;  // the schema version that added it
 };
 
-// The column `name` of a Row whose field is `field(row)`: a lambda without captures that
-// returns a reference to the field, e.g. [](auto& g) -> auto& { return g.balls; }.
-template <class Row, class Field>
-Column<Row> column(std::string_view name, std::string_view sql, Field, int since = 1) {
-    return {
-        name, sql,
-        [](Statement& s, int index, const Row& row) { column_codec::bind(s, index, Field{}(row)); },
-        [](const Statement& s, int col, Row& row) { column_codec::read(s, col, Field{}(row)); },
-        since};
+// The record type a pointer to a data member points into.
+template <class>
+struct member_pointer;
+template <class R, class F>
+struct member_pointer<F R::*> {
+    using row = R;
+};
+
+// The field that `Field`, then `Inner…`, reach in `row`.
+template <auto Field, auto... Inner, class Row>
+constexpr auto& field_of(Row& row) {
+    if constexpr (sizeof...(Inner) == 0) {
+        return row.*Field;
+    } else {
+        return field_of<Inner...>(row.*Field);
+    }
+}
+
+// The column `name` of the field `Field` of a record, or of a field inside it (`Field`, then
+// `Inner…`): column<&Game::balls>("balls", "TEXT NOT NULL"),
+// column<&Club::demography, &Demography::name>("demography_name", "TEXT NOT NULL").
+template <auto Field, auto... Inner>
+Column<typename member_pointer<decltype(Field)>::row> column(std::string_view name,
+                                                             std::string_view sql, int since = 1) {
+    using Row = typename member_pointer<decltype(Field)>::row;
+    return {name, sql,
+            [](Statement& s, int index, const Row& row) {
+                column_codec::bind(s, index, field_of<Field, Inner...>(row));
+            },
+            [](const Statement& s, int col, Row& row) {
+                column_codec::read(s, col, field_of<Field, Inner...>(row));
+            },
+            since};
 }
 
 // A prepared use of some of a table's columns: its SQL, and how a record fills its placeholders.

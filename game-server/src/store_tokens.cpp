@@ -6,15 +6,11 @@ const Table<StoredToken>& tokens_table() {
     static const Table<StoredToken> table{
         "tokens",
         {
-            column<StoredToken>(
-                "digest", "TEXT PRIMARY KEY", [](auto& t) -> auto& { return t.digest; }),
-            column<StoredToken>(
-                "user_id", "TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE",
-                [](auto& t) -> auto& { return t.user_id; }),
-            column<StoredToken>(
-                "created_at", "INTEGER NOT NULL", [](auto& t) -> auto& { return t.created_at; }),
-            column<StoredToken>(
-                "expires_at", "INTEGER NOT NULL", [](auto& t) -> auto& { return t.expires_at; }),
+            column<&StoredToken::digest>("digest", "TEXT PRIMARY KEY"),
+            column<&StoredToken::user_id>("user_id",
+                                          "TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE"),
+            column<&StoredToken::created_at>("created_at", "INTEGER NOT NULL"),
+            column<&StoredToken::expires_at>("expires_at", "INTEGER NOT NULL"),
         },
         {},
         {"CREATE INDEX IF NOT EXISTS tokens_expiry ON tokens(expires_at)"}};

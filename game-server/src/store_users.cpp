@@ -18,8 +18,7 @@ const Table<StoredUser>& users_table() {
             column<StoredUser>(
                 "club_id", "TEXT NOT NULL REFERENCES clubs(id)",
                 [](auto& u) -> auto& { return u.user.club_id; }),
-            column<StoredUser>(
-                "password_hash", "TEXT NOT NULL", [](auto& u) -> auto& { return u.password_hash; }),
+            column<&StoredUser::password_hash>("password_hash", "TEXT NOT NULL"),
         }};
     return table;
 }

@@ -160,13 +160,9 @@ const Table<Note>& notes_table() {
     static const Table<Note> table{
         "notes",
         {
-            column<Note>(
-                "id", "TEXT PRIMARY KEY", [](auto& n) -> auto& { return n.id; }),
-            column<Note>(
-                "text", "TEXT NOT NULL", [](auto& n) -> auto& { return n.text; }),
-            column<Note>(
-                "pinned", "INTEGER NOT NULL DEFAULT 0", [](auto& n) -> auto& { return n.pinned; },
-                2),
+            column<&Note::id>("id", "TEXT PRIMARY KEY"),
+            column<&Note::text>("text", "TEXT NOT NULL"),
+            column<&Note::pinned>("pinned", "INTEGER NOT NULL DEFAULT 0", 2),
         }};
     return table;
 }
