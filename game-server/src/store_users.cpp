@@ -6,18 +6,12 @@ const Table<StoredUser>& users_table() {
     static const Table<StoredUser> table{
         "users",
         {
-            column<StoredUser>(
-                "id", "TEXT PRIMARY KEY", [](auto& u) -> auto& { return u.user.id; }),
-            column<StoredUser>(
-                "username", "TEXT NOT NULL UNIQUE",
-                [](auto& u) -> auto& { return u.user.username; }),
-            column<StoredUser>(
-                "name", "TEXT NOT NULL", [](auto& u) -> auto& { return u.user.name; }),
-            column<StoredUser>(
-                "role", "TEXT NOT NULL", [](auto& u) -> auto& { return u.user.role; }),
-            column<StoredUser>(
-                "club_id", "TEXT NOT NULL REFERENCES clubs(id)",
-                [](auto& u) -> auto& { return u.user.club_id; }),
+            column<&StoredUser::user, &User::id>("id", "TEXT PRIMARY KEY"),
+            column<&StoredUser::user, &User::username>("username", "TEXT NOT NULL UNIQUE"),
+            column<&StoredUser::user, &User::name>("name", "TEXT NOT NULL"),
+            column<&StoredUser::user, &User::role>("role", "TEXT NOT NULL"),
+            column<&StoredUser::user, &User::club_id>("club_id",
+                                                      "TEXT NOT NULL REFERENCES clubs(id)"),
             column<&StoredUser::password_hash>("password_hash", "TEXT NOT NULL"),
         }};
     return table;
