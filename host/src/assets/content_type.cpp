@@ -71,74 +71,73 @@ std::optional<QString> isoMediaType(QByteArrayView b) {
     return QStringLiteral("video/mp4");
 }
 
-}  // namespace
+// Signatures at the start of the bytes, tried in order.
+struct Magic {
+    std::string_view bytes;
+    const char* type;
+};
+constexpr Magic kMagic[] = {
+    // images
+    {"\x89PNG\r\n\x1a\n"sv, "image/png"},
+    {"\xFF\xD8\xFF"sv, "image/jpeg"},
+    {"GIF87a"sv, "image/gif"},
+    {"GIF89a"sv, "image/gif"},
+    {"\x00\x00\x01\x00"sv, "image/vnd.microsoft.icon"},
+    {"II*\x00"sv, "image/tiff"},
+    {"MM\x00*"sv, "image/tiff"},
+    {"8BPS"sv, "image/vnd.adobe.photoshop"},
+    {"\xFF\x0A"sv, "image/jxl"},
+    // fonts
+    {"wOFF"sv, "application/font-woff"},
+    {"wOF2"sv, "application/font-woff"},
+    {"\x00\x01\x00\x00\x00"sv, "application/font-sfnt"},
+    {"true\x00"sv, "application/font-sfnt"},
+    {"OTTO\x00"sv, "application/font-sfnt"},
+    {"ttcf\x00"sv, "application/font-sfnt"},
+    // documents
+    {"%PDF-"sv, "application/pdf"},
+    {"%!PS-Adobe-"sv, "application/postscript"},
+    {"{\\rtf"sv, "application/rtf"},
+    {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"sv, "application/x-ole-storage"},
+    {"SQLite format 3\x00"sv, "application/vnd.sqlite3"},
+    {"\x00"
+     "asm"sv,
+     "application/wasm"},
+    // archives
+    {"PK\x03\x04"sv, "application/zip"},
+    {"PK\x05\x06"sv, "application/zip"},
+    {"\x1F\x8B\x08"sv, "application/gzip"},
+    {"\xFD"
+     "7zXZ\x00"sv,
+     "application/x-xz"},
+    {"7z\xBC\xAF\x27\x1C"sv, "application/x-7z-compressed"},
+    {"Rar!\x1A\x07"sv, "application/vnd.rar"},
+    {"\x28\xB5\x2F\xFD"sv, "application/zstd"},
+    // audio
+    {"ID3\x02"sv, "audio/mpeg"},
+    {"ID3\x03"sv, "audio/mpeg"},
+    {"ID3\x04"sv, "audio/mpeg"},
+    {"\xFF\xFB"sv, "audio/mpeg"},
+    {"\xFF\xF3"sv, "audio/mpeg"},
+    {"\xFF\xF2"sv, "audio/mpeg"},
+    {"\xFF\xF1"sv, "audio/aac"},
+    {"\xFF\xF9"sv, "audio/aac"},
+    {"OggS\x00"sv, "audio/ogg"},
+    {"fLaC"sv, "audio/flac"},
+    {"MThd\x00\x00\x00\x06"sv, "audio/midi"},
+    {"#!AMR"sv, "audio/amr"},
+    // video
+    {"\x1A\x45\xDF\xA3"sv, "video/webm"},
+    {"FLV\x01"sv, "video/x-flv"},
+    {"\x00\x00\x01\xBA"sv, "video/mpeg"},
+    {"\x00\x00\x01\xB3"sv, "video/mpeg"},
+    // markup
+    {"<?xml"sv, "text/xml"},
+};
 
-std::optional<QString> sniffContentType(QByteArrayView b) {
-    struct Magic {
-        std::string_view bytes;
-        const char* type;
-    };
-    static constexpr Magic kMagic[] = {
-        // images
-        {"\x89PNG\r\n\x1a\n"sv, "image/png"},
-        {"\xFF\xD8\xFF"sv, "image/jpeg"},
-        {"GIF87a"sv, "image/gif"},
-        {"GIF89a"sv, "image/gif"},
-        {"\x00\x00\x01\x00"sv, "image/vnd.microsoft.icon"},
-        {"II*\x00"sv, "image/tiff"},
-        {"MM\x00*"sv, "image/tiff"},
-        {"8BPS"sv, "image/vnd.adobe.photoshop"},
-        {"\xFF\x0A"sv, "image/jxl"},
-        // fonts
-        {"wOFF"sv, "application/font-woff"},
-        {"wOF2"sv, "application/font-woff"},
-        {"\x00\x01\x00\x00\x00"sv, "application/font-sfnt"},
-        {"true\x00"sv, "application/font-sfnt"},
-        {"OTTO\x00"sv, "application/font-sfnt"},
-        {"ttcf\x00"sv, "application/font-sfnt"},
-        // documents
-        {"%PDF-"sv, "application/pdf"},
-        {"%!PS-Adobe-"sv, "application/postscript"},
-        {"{\\rtf"sv, "application/rtf"},
-        {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"sv, "application/x-ole-storage"},
-        {"SQLite format 3\x00"sv, "application/vnd.sqlite3"},
-        {"\x00"
-         "asm"sv,
-         "application/wasm"},
-        // archives
-        {"PK\x03\x04"sv, "application/zip"},
-        {"PK\x05\x06"sv, "application/zip"},
-        {"\x1F\x8B\x08"sv, "application/gzip"},
-        {"\xFD"
-         "7zXZ\x00"sv,
-         "application/x-xz"},
-        {"7z\xBC\xAF\x27\x1C"sv, "application/x-7z-compressed"},
-        {"Rar!\x1A\x07"sv, "application/vnd.rar"},
-        {"\x28\xB5\x2F\xFD"sv, "application/zstd"},
-        // audio
-        {"ID3\x02"sv, "audio/mpeg"},
-        {"ID3\x03"sv, "audio/mpeg"},
-        {"ID3\x04"sv, "audio/mpeg"},
-        {"\xFF\xFB"sv, "audio/mpeg"},
-        {"\xFF\xF3"sv, "audio/mpeg"},
-        {"\xFF\xF2"sv, "audio/mpeg"},
-        {"\xFF\xF1"sv, "audio/aac"},
-        {"\xFF\xF9"sv, "audio/aac"},
-        {"OggS\x00"sv, "audio/ogg"},
-        {"fLaC"sv, "audio/flac"},
-        {"MThd\x00\x00\x00\x06"sv, "audio/midi"},
-        {"#!AMR"sv, "audio/amr"},
-        // video
-        {"\x1A\x45\xDF\xA3"sv, "video/webm"},
-        {"FLV\x01"sv, "video/x-flv"},
-        {"\x00\x00\x01\xBA"sv, "video/mpeg"},
-        {"\x00\x00\x01\xB3"sv, "video/mpeg"},
-        // markup
-        {"<?xml"sv, "text/xml"},
-    };
-    for (const Magic& m : kMagic) {
-        if (startsWith(b, m.bytes)) return QString::fromLatin1(m.type);
-    }
+// Formats told apart by a field after the opening bytes: RIFF and FORM containers, bzip2's
+// block size, tar's "ustar" at offset 257, BMP's reserved header fields.
+std::optional<QString> checkedHeaderType(QByteArrayView b) {
     if (startsWith(b, "RIFF") && b.size() >= 12) {
         if (at(b, 8, "WEBP")) return QStringLiteral("image/webp");
         if (at(b, 8, "WAVE")) return QStringLiteral("audio/wav");
@@ -151,6 +150,16 @@ std::optional<QString> sniffContentType(QByteArrayView b) {
     if (at(b, 257, "ustar")) return QStringLiteral("application/x-tar");
     if (startsWith(b, "BM") && b.size() >= 14 && b[6] == 0 && b[7] == 0 && b[8] == 0 && b[9] == 0)
         return QStringLiteral("image/bmp");  // reserved header fields are zero
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> sniffContentType(QByteArrayView b) {
+    for (const Magic& m : kMagic) {
+        if (startsWith(b, m.bytes)) return QString::fromLatin1(m.type);
+    }
+    if (auto checked = checkedHeaderType(b)) return checked;
     if (auto iso = isoMediaType(b)) return iso;
     if (looksLikeHtml(b)) return QStringLiteral("text/html");
     return std::nullopt;

@@ -12,6 +12,138 @@ using namespace Qt::StringLiterals;
 
 QJsonValue stringList(const QStringList& list) { return QJsonArray::fromStringList(list); }
 
+// "get_store": the resource id of the store already open at `path`, or null.
+void findStore(StoreRegistry& registry, const QString& path, Responder& answer) {
+    const std::optional<qint64> rid = registry.find(path);
+    answer.resolve(rid ? QJsonValue(double(*rid)) : QJsonValue(QJsonValue::Null));
+}
+
+// "load": opens the store at `path` (or finds it open) and answers its resource id.
+void loadStore(StoreRegistry& registry, const QString& path, const QJsonObject& args,
+               Responder& answer) {
+    const QJsonValue autoSave = args.value("autoSave"_L1);
+    if (!autoSave.isUndefined() && !autoSave.isNull() && !autoSave.isBool()) {
+        answer.reject(argumentError(u"load"_s, "autoSave"_L1, u"expected a boolean"_s));
+        return;
+    }
+    const StoreRegistry::Opened opened = registry.open(path, autoSave.toBool(true));
+    if (!opened.rid)
+        answer.reject(opened.error);
+    else
+        answer.resolve(double(*opened.rid));
+}
+
+// One command on an open store: the store, its resource id and the call's arguments.
+struct StoreCall {
+    StoreRegistry& registry;
+    qint64 rid;
+    JsonStore& store;
+    const QJsonObject& args;
+    const QString& key;  // empty for the commands that take none
+    Responder& answer;
+};
+
+void getValue(const StoreCall& c) {
+    const std::optional<QJsonValue> value = c.store.get(c.key);
+    c.answer.resolve(QJsonArray{value.value_or(QJsonValue::Null), value.has_value()});
+}
+
+void setValue(const StoreCall& c) {
+    // A value the page left undefined is not sent at all: it is stored as null.
+    const QJsonValue value = c.args.value("value"_L1);
+    c.store.set(c.key, value.isUndefined() ? QJsonValue(QJsonValue::Null) : value);
+    c.registry.changed(c.rid);
+    c.answer.resolve(QJsonValue::Null);
+}
+
+void hasKey(const StoreCall& c) { c.answer.resolve(c.store.has(c.key)); }
+
+void deleteKey(const StoreCall& c) {
+    const bool removed = c.store.remove(c.key);
+    c.registry.changed(c.rid);
+    c.answer.resolve(removed);
+}
+
+// "clear" and "reset": no defaults are configured for any store, so a reset empties it too.
+void clearStore(const StoreCall& c) {
+    c.store.clear();
+    c.registry.changed(c.rid);
+    c.answer.resolve(QJsonValue::Null);
+}
+
+void listKeys(const StoreCall& c) { c.answer.resolve(stringList(c.store.keys())); }
+void listValues(const StoreCall& c) { c.answer.resolve(c.store.values()); }
+void listEntries(const StoreCall& c) { c.answer.resolve(c.store.entries()); }
+void countEntries(const StoreCall& c) { c.answer.resolve(double(c.store.length())); }
+
+void reloadStore(const StoreCall& c) {
+    const QString error = c.registry.reload(c.rid);
+    if (error.isEmpty())
+        c.answer.resolve(QJsonValue::Null);
+    else
+        c.answer.reject(error);
+}
+
+void saveStore(const StoreCall& c) {
+    const QString error = c.registry.save(c.rid);
+    if (error.isEmpty())
+        c.answer.resolve(QJsonValue::Null);
+    else
+        c.answer.reject(u"failed to save the store: %1"_s.arg(error));
+}
+
+struct StoreCommand {
+    QStringView name;
+    bool takesKey;
+    void (*run)(const StoreCall&);
+};
+
+constexpr StoreCommand kStoreCommands[] = {
+    {u"get", true, getValue},         {u"set", true, setValue},
+    {u"has", true, hasKey},           {u"delete", true, deleteKey},
+    {u"clear", false, clearStore},    {u"reset", false, clearStore},
+    {u"keys", false, listKeys},       {u"values", false, listValues},
+    {u"entries", false, listEntries}, {u"length", false, countEntries},
+    {u"reload", false, reloadStore},  {u"save", false, saveStore},
+};
+
+const StoreCommand* findCommand(const QString& command) {
+    for (const StoreCommand& entry : kStoreCommands) {
+        if (command == entry.name) return &entry;
+    }
+    return nullptr;
+}
+
+// The commands addressed to an open store by its resource id ("rid").
+void runOnStore(StoreRegistry& registry, const QString& command, const QJsonObject& args,
+                Responder& answer) {
+    const std::optional<qint64> rid = ridArg(args);
+    if (!rid) {
+        answer.reject(argumentError(command, "rid"_L1, u"expected a resource id"_s));
+        return;
+    }
+    JsonStore* store = registry.store(*rid);
+    if (!store) {
+        answer.reject(u"unknown store resource id %1"_s.arg(*rid));
+        return;
+    }
+    const StoreCommand* entry = findCommand(command);
+    if (!entry) {
+        answer.reject(u"unknown command plugin:store|%1"_s.arg(command));
+        return;
+    }
+    QString key;
+    if (entry->takesKey) {
+        std::optional<QString> given = stringArg(args, "key"_L1);
+        if (!given) {
+            answer.reject(argumentError(command, "key"_L1, u"expected a string"_s));
+            return;
+        }
+        key = std::move(*given);
+    }
+    entry->run(StoreCall{registry, *rid, *store, args, key, answer});
+}
+
 }  // namespace
 
 StorePlugin::StorePlugin(std::chrono::milliseconds autoSaveDelay)
@@ -34,97 +166,17 @@ void StorePlugin::handle(const QString& command, const Invocation& inv,
         answer.reject(u"the settings store is not set up"_s);
         return;
     }
-    const QJsonObject& args = inv.args;
-
-    if (command == u"load" || command == u"get_store") {
-        const std::optional<QString> path = stringArg(args, "path"_L1);
-        if (!path) {
-            answer.reject(argumentError(command, "path"_L1, u"expected a string"_s));
-            return;
-        }
-        if (command == u"get_store") {
-            const std::optional<qint64> rid = m_registry->find(*path);
-            answer.resolve(rid ? QJsonValue(double(*rid)) : QJsonValue(QJsonValue::Null));
-            return;
-        }
-        const QJsonValue autoSave = args.value("autoSave"_L1);
-        if (!autoSave.isUndefined() && !autoSave.isNull() && !autoSave.isBool()) {
-            answer.reject(argumentError(command, "autoSave"_L1, u"expected a boolean"_s));
-            return;
-        }
-        const StoreRegistry::Opened opened = m_registry->open(*path, autoSave.toBool(true));
-        if (!opened.rid)
-            answer.reject(opened.error);
-        else
-            answer.resolve(double(*opened.rid));
+    if (command != u"load" && command != u"get_store") {
+        runOnStore(*m_registry, command, inv.args, answer);
         return;
     }
-
-    const std::optional<qint64> rid = ridArg(args);
-    if (!rid) {
-        answer.reject(argumentError(command, "rid"_L1, u"expected a resource id"_s));
-        return;
-    }
-    JsonStore* store = m_registry->store(*rid);
-    if (!store) {
-        answer.reject(u"unknown store resource id %1"_s.arg(*rid));
-        return;
-    }
-
-    // Commands taking a key.
-    if (command == u"get" || command == u"set" || command == u"has" || command == u"delete") {
-        const std::optional<QString> key = stringArg(args, "key"_L1);
-        if (!key) {
-            answer.reject(argumentError(command, "key"_L1, u"expected a string"_s));
-            return;
-        }
-        if (command == u"get") {
-            const std::optional<QJsonValue> value = store->get(*key);
-            answer.resolve(QJsonArray{value.value_or(QJsonValue::Null), value.has_value()});
-        } else if (command == u"set") {
-            // A value the page left undefined is not sent at all: it is stored as null.
-            const QJsonValue value = args.value("value"_L1);
-            store->set(*key, value.isUndefined() ? QJsonValue(QJsonValue::Null) : value);
-            m_registry->changed(*rid);
-            answer.resolve(QJsonValue::Null);
-        } else if (command == u"has") {
-            answer.resolve(store->has(*key));
-        } else {
-            const bool removed = store->remove(*key);
-            m_registry->changed(*rid);
-            answer.resolve(removed);
-        }
-        return;
-    }
-
-    if (command == u"clear" || command == u"reset") {
-        // No defaults are configured for any store, so a reset empties it like clear.
-        store->clear();
-        m_registry->changed(*rid);
-        answer.resolve(QJsonValue::Null);
-    } else if (command == u"keys") {
-        answer.resolve(stringList(store->keys()));
-    } else if (command == u"values") {
-        answer.resolve(store->values());
-    } else if (command == u"entries") {
-        answer.resolve(store->entries());
-    } else if (command == u"length") {
-        answer.resolve(double(store->length()));
-    } else if (command == u"reload") {
-        const QString error = m_registry->reload(*rid);
-        if (error.isEmpty())
-            answer.resolve(QJsonValue::Null);
-        else
-            answer.reject(error);
-    } else if (command == u"save") {
-        const QString error = m_registry->save(*rid);
-        if (error.isEmpty())
-            answer.resolve(QJsonValue::Null);
-        else
-            answer.reject(u"failed to save the store: %1"_s.arg(error));
-    } else {
-        answer.reject(u"unknown command plugin:store|%1"_s.arg(command));
-    }
+    const std::optional<QString> path = stringArg(inv.args, "path"_L1);
+    if (!path)
+        answer.reject(argumentError(command, "path"_L1, u"expected a string"_s));
+    else if (command == u"get_store")
+        findStore(*m_registry, *path, answer);
+    else
+        loadStore(*m_registry, *path, inv.args, answer);
 }
 
 }  // namespace vexal::plugins
