@@ -100,6 +100,7 @@ function startWorld(rng: Random): World {
   const start = Date.parse('2026-03-02T10:00:00Z') + rng.int(0, roundMs);
   const skew = rng.chance(0.3) ? 0 : Math.round(rng.range(-5000, 5000));
   vi.setSystemTime(start + skew);
+  // The skew is the world's, which a clock jump changes; nothing reads the time before it is made.
   const trueNow = () => Date.now() - world.skew;
   const since = () => trueNow() - start;
   const log = (line: string) => trace.push(`${(since() / 1000).toFixed(3)} ${line}`);
