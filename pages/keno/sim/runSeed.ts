@@ -2,14 +2,15 @@
 // fake timers, with that seed's disturbances; the same seed replays the same run exactly.
 import { vi } from 'vitest';
 import { focusManager, onlineManager } from '@tanstack/solid-query';
-import { installFakeHost } from '@shared/testing/fakeHost';
-import { createSignal } from 'solid-js';
+import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
+import { createSignal, type Accessor } from 'solid-js';
 import { createDisplayQueryClient } from '../data/queryClient';
 import { displayServices } from '../data/services';
 import { afterAnswer, NO_REQUESTS } from '../report/stateReport';
 import { reportDisplayState } from '../report/stateReporter';
 import { watchedServices } from '../report/watchedServices';
 import { GameServerModel } from './gameServerModel';
+import { scheduleDisturbances, type Disturbed } from './disturb';
 import { Checker } from './invariants';
 import { mountProbe } from './pageProbe';
 import { Random } from '@shared/testing/random';
@@ -30,24 +31,106 @@ const STEP_MS = 250;
 /** The time server's jitter on each measured offset. */
 const OFFSET_NOISE_MS = 15;
 
+/** The simulated world: the true clock, the fake host, the game server and the report checker. */
+interface World extends Disturbed {
+  roundMs: number;
+  /** True time when the page starts. */
+  start: number;
+  trueNow(): number;
+  /** True ms since the page started. */
+  since(): number;
+  trace: string[];
+  reports: ReportChecker;
+}
+
+/** When the run's disturbances come and when it ends. */
+interface Plan {
+  drawTimes(from: number, to: number): number[];
+  disturbances: Disturbance[];
+  end: number;
+}
+
+/** The display's data layer as the page mounts it, with the health its reports carry. */
+interface Page {
+  client: ReturnType<typeof createDisplayQueryClient>;
+  health: Accessor<typeof NO_REQUESTS>;
+}
+
 export async function runSeed(seed: number): Promise<SeedResult> {
   const rng = new Random(seed);
+  const world = startWorld(rng);
+  const plan = planDisturbances(rng, world);
+  const checker = makeChecker(world, plan);
+  const page = mountPage();
+  const timers = scheduleDisturbances(world, plan.disturbances);
+  const probe = mountProbe(page.client, checker);
+  checker.probe = probe;
+  const { reports } = world;
+  const stopReports = reportDisplayState(page.client, probe.lead, page.health, (r) => reports.report(r));
+  try {
+    await play(world, checker, plan.end);
+  } catch (e) {
+    checker.violations.push(
+      `${(world.since() / 1000).toFixed(3)} CRASH ${e instanceof Error ? (e.stack ?? e.message) : String(e)}`,
+    );
+  } finally {
+    stopReports();
+    probe.dispose();
+    timers.forEach(clearTimeout);
+    takeDown(world, page);
+  }
+  return {
+    seed,
+    violations: [...checker.violations, ...reports.violations],
+    trace: world.trace,
+    simulated: plan.end,
+    disturbances: plan.disturbances,
+  };
+}
+
+/**
+ * The fake clock, somewhere in a round with the local clock skewed, the fake host with its
+ * token, the game server behind its HTTP and the time server behind the offset command.
+ */
+function startWorld(rng: Random): World {
   const roundMs = rng.int(45, 120) * 1000;
   const trace: string[] = [];
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
   // True time when the page starts, somewhere in a round; the local clock is `skew` ahead of it.
   const start = Date.parse('2026-03-02T10:00:00Z') + rng.int(0, roundMs);
-  let skew = rng.chance(0.3) ? 0 : Math.round(rng.range(-5000, 5000));
+  const skew = rng.chance(0.3) ? 0 : Math.round(rng.range(-5000, 5000));
   vi.setSystemTime(start + skew);
-  const trueNow = () => Date.now() - skew;
+  // The skew is the world's, which a clock jump changes; nothing reads the time before it is made.
+  const trueNow = () => Date.now() - world.skew;
   const since = () => trueNow() - start;
   const log = (line: string) => trace.push(`${(since() / 1000).toFixed(3)} ${line}`);
 
   const host = installFakeHost('screen_1_VUZA4ZUV_01J');
   host.store('settings.bin').set('access_token', 'sim-token');
   const server = new GameServerModel(rng, roundMs, trueNow, log);
-  server.start();
   const reports = new ReportChecker({ now: () => since(), log: (l) => log(l), secret: 'sim-token' });
+  const world: World = {
+    roundMs,
+    start,
+    skew,
+    trueNow,
+    since,
+    log,
+    trace,
+    server,
+    reports,
+    sntpDown: false,
+    sntpSlowFail: false,
+  };
+  server.start();
+  serveHttp(host, world);
+  serveTime(host, rng, world);
+  return world;
+}
+
+/** The game server answers the page's requests; the report checker hears of every answer. */
+function serveHttp(host: FakeHost, world: World): void {
+  const { server, reports } = world;
   host.http = (req) =>
     server.handle(req).then(
       (res) => {
@@ -61,18 +144,24 @@ export async function runSeed(seed: number): Promise<SeedResult> {
         throw e;
       },
     );
-  let sntpDown = false;
-  let sntpSlowFail = false;
+}
+
+/** The offset command measures the skew, with some jitter, unless the time server is down. */
+function serveTime(host: FakeHost, rng: Random, world: World): void {
   host.commands.set('get_time_offset', () => {
-    if (sntpDown) {
+    if (world.sntpDown) {
       return new Promise((_, reject) =>
-        setTimeout(() => reject('el servidor de hora no respondió'), sntpSlowFail ? 3000 : 5),
+        setTimeout(() => reject('el servidor de hora no respondió'), world.sntpSlowFail ? 3000 : 5),
       );
     }
-    const measured = Math.trunc(skew + rng.range(-OFFSET_NOISE_MS, OFFSET_NOISE_MS));
+    const measured = Math.trunc(world.skew + rng.range(-OFFSET_NOISE_MS, OFFSET_NOISE_MS));
     return new Promise((resolve) => setTimeout(() => resolve(measured), rng.range(2, 40)));
   });
+}
 
+/** The disturbances, in a busy stretch of a few rounds, and the end: two calm rounds later. */
+function planDisturbances(rng: Random, world: World): Plan {
+  const { roundMs, start, server } = world;
   const firstDue = Date.parse(server.pending.endedAt) - start;
   const drawTimes = (from: number, to: number) => {
     const out: number[] = [];
@@ -84,8 +173,12 @@ export async function runSeed(seed: number): Promise<SeedResult> {
   const disturbances = makeSchedule(rng, busy, drawTimes);
   const calm = Math.max(busy, ...disturbances.map(disturbedUntil));
   const end = calm + 2 * roundMs + 60_000;
-  for (const d of disturbances) log(`planned ${JSON.stringify(d)}`);
+  for (const d of disturbances) world.log(`planned ${JSON.stringify(d)}`);
+  return { drawTimes, disturbances, end };
+}
 
+function makeChecker(world: World, plan: Plan): Checker {
+  const { server, start } = world;
   const ids = new Map<string, number>();
   const endedAt = (id: string) => {
     if (!ids.has(id)) {
@@ -94,20 +187,22 @@ export async function runSeed(seed: number): Promise<SeedResult> {
     }
     return ids.get(id);
   };
-  const checker = new Checker({
-    now: since,
-    roundMs,
-    skew: () => skew,
+  return new Checker({
+    now: world.since,
+    roundMs: world.roundMs,
+    skew: () => world.skew,
     endedAt,
     serverPendingId: () => server.pending.id,
     serverLastDrawnId: () => server.drawn[0]?.id ?? '',
     draws: () => server.draws.map((d) => ({ ...d, endedAt: d.endedAt - start, drawnAt: d.drawnAt - start })),
-    drawTimes,
-    disturbances,
-    end,
-    log,
+    drawTimes: plan.drawTimes,
+    disturbances: plan.disturbances,
+    end: plan.end,
+    log: world.log,
   });
+}
 
+function mountPage(): Page {
   onlineManager.setOnline(true);
   focusManager.setFocused(undefined);
   const [health, setHealth] = createSignal(NO_REQUESTS);
@@ -115,106 +210,27 @@ export async function runSeed(seed: number): Promise<SeedResult> {
     watchedServices(displayServices, (ok) => setHealth((h) => afterAnswer(h, ok, Date.now()))),
   );
   client.mount();
-  const timers: Array<ReturnType<typeof setTimeout>> = [];
-  for (const d of disturbances) {
-    timers.push(setTimeout(() => begin(d), d.at));
-    if (d.ms > 0) timers.push(setTimeout(() => finish(d), d.at + d.ms));
-  }
+  return { client, health };
+}
 
-  function begin(d: Disturbance): void {
-    log(
-      `BEGIN ${d.kind} for ${(d.ms / 1000).toFixed(1)} s ${d.mode ?? ''}${d.latency ? ` latency ${Math.round(d.latency)}` : ''}${d.jump ? ` jump ${Math.round(d.jump)}` : ''}`,
-    );
-    switch (d.kind) {
-      case 'blip':
-        server.unreachable = true;
-        window.dispatchEvent(new Event('offline'));
-        break;
-      case 'hidden':
-        focusManager.setFocused(false);
-        break;
-      case 'answers':
-        server.fault = { mode: d.mode!, share: d.share! };
-        break;
-      case 'slow':
-        server.slow = d.latency!;
-        break;
-      case 'sntp':
-        sntpDown = true;
-        sntpSlowFail = !!d.slowFail;
-        break;
-      case 'clock-jump':
-        skew += Math.round(d.jump!);
-        vi.setSystemTime(Date.now() + Math.round(d.jump!));
-        break;
-      case 'down':
-      case 'restart':
-        server.setUp(false);
-        break;
-    }
+/** Runs the clock to the end, checking the invariants every step. */
+async function play(world: World, checker: Checker, end: number): Promise<void> {
+  while (world.since() < end) {
+    await vi.advanceTimersByTimeAsync(STEP_MS);
+    checker.step();
+    world.reports.step();
   }
+  checker.finish();
+  world.reports.finish();
+}
 
-  function finish(d: Disturbance): void {
-    log(`END ${d.kind}`);
-    switch (d.kind) {
-      case 'blip':
-        server.unreachable = false;
-        window.dispatchEvent(new Event('online'));
-        break;
-      case 'hidden':
-        focusManager.setFocused(true);
-        break;
-      case 'answers':
-        server.fault = null;
-        break;
-      case 'slow':
-        server.slow = null;
-        break;
-      case 'sntp':
-        sntpDown = false;
-        break;
-      case 'down':
-      case 'restart':
-        server.setUp(true);
-        break;
-      default:
-        break;
-    }
-  }
-
-  const probe = mountProbe(client, checker);
-  checker.probe = probe;
-  // eslint-disable-next-line solid/reactivity -- the accessors are handed on and read in the reporter's effect
-  const stopReports = reportDisplayState(client, probe.lead, health, (r) => reports.report(r));
-  try {
-    while (since() < end) {
-      await vi.advanceTimersByTimeAsync(STEP_MS);
-      checker.step();
-      reports.step();
-    }
-    checker.finish();
-    reports.finish();
-  } catch (e) {
-    checker.violations.push(
-      `${(since() / 1000).toFixed(3)} CRASH ${e instanceof Error ? (e.stack ?? e.message) : String(e)}`,
-    );
-  } finally {
-    stopReports();
-    probe.dispose();
-    timers.forEach(clearTimeout);
-    server.stop();
-    client.unmount();
-    client.clear();
-    onlineManager.setOnline(true);
-    focusManager.setFocused(undefined);
-    vi.clearAllTimers();
-    vi.useRealTimers();
-  }
-  return {
-    seed,
-    violations: [...checker.violations, ...reports.violations],
-    trace,
-    simulated: end,
-    disturbances,
-  };
+/** Stops the server, unmounts the page and gives the real clock back. */
+function takeDown(world: World, page: Page): void {
+  world.server.stop();
+  page.client.unmount();
+  page.client.clear();
+  onlineManager.setOnline(true);
+  focusManager.setFocused(undefined);
+  vi.clearAllTimers();
+  vi.useRealTimers();
 }
