@@ -3,7 +3,7 @@ import solid from 'vite-plugin-solid';
 import { resolve } from 'node:path';
 import { readdirSync, readFileSync, existsSync } from 'node:fs';
 import type { Plugin } from 'vite';
-import facts from './common/facts.json';
+import facts from './common/facts.json' with { type: 'json' };
 
 const pages = resolve(import.meta.dirname, 'pages');
 

@@ -26,9 +26,18 @@ const START_MS = 1_800_000_000_000;
 export async function runSeed(seed: number): Promise<SeedOutcome> {
   // A fresh fake clock for every seed: nothing one run leaves pending reaches the next.
   vi.useFakeTimers({ now: START_MS });
+  // The windows' ULIDs take their randomness from the page's cryptographic source: seeded
+  // here, on a generator of its own, so a replayed seed prints the very same labels.
+  const labels = new Random(seed ^ 0x5bd1e995);
+  const source = vi.spyOn(crypto, 'getRandomValues').mockImplementation((array: ArrayBufferView) => {
+    const bytes = new Uint8Array(array.buffer, array.byteOffset, array.byteLength);
+    for (let i = 0; i < bytes.length; i++) bytes[i] = labels.int(0, 255);
+    return array;
+  });
   try {
     return await runOn(seed);
   } finally {
+    source.mockRestore();
     vi.useRealTimers();
   }
 }
