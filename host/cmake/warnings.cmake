@@ -3,14 +3,18 @@
 # host/src/, and host/windows-cross/ does the same for its build of the platform layer. Qt's and
 # GoogleTest's headers come in as system headers (imported targets), so only our code is held
 # to these.
+# VEXAL_WARNINGS_AS_ERRORS=OFF keeps the warnings but lets a build with a compiler newer than
+# the ones this code is checked on (GCC 12 and 14) finish.
+option(VEXAL_WARNINGS_AS_ERRORS "Fail the host's build on any compiler warning" ON)
 if(NOT TARGET vexal_warnings)
   add_library(vexal_warnings INTERFACE)
   if(MSVC)
     # /W4 is MSVC's counterpart of -Wall -Wextra; /permissive- its strict standard conformance,
     # as -Wpedantic asks of GCC and Clang.
-    target_compile_options(vexal_warnings INTERFACE /W4 /WX /permissive-)
+    target_compile_options(vexal_warnings INTERFACE /W4 /permissive- $<$<BOOL:${VEXAL_WARNINGS_AS_ERRORS}>:/WX>)
   else()
-    target_compile_options(vexal_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror)
+    target_compile_options(vexal_warnings INTERFACE -Wall -Wextra -Wpedantic
+                                                    $<$<BOOL:${VEXAL_WARNINGS_AS_ERRORS}>:-Werror>)
   endif()
 endif()
 
