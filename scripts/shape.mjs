@@ -208,11 +208,17 @@ function scriptFunctions() {
 
 function cppFunctions() {
   const cpp = files.filter(isCpp);
-  const text = execFileSync(
-    'ctags',
-    ['-x', '--_xformat=%n %{end} %N %F', '--fields=+ne', '--kinds-C++=f', '--language-force=C++', ...cpp],
-    { cwd: root, encoding: 'utf8', maxBuffer: 64 << 20 },
-  );
+  let text;
+  try {
+    text = execFileSync(
+      'ctags',
+      ['-x', '--_xformat=%n %{end} %N %F', '--fields=+ne', '--kinds-C++=f', '--language-force=C++', ...cpp],
+      { cwd: root, encoding: 'utf8', maxBuffer: 64 << 20, stdio: ['ignore', 'pipe', 'ignore'] },
+    );
+  } catch {
+    console.log('(C++ functions left out: ctags not found; Debian package universal-ctags)\n');
+    return [];
+  }
   return (
     text
       .split('\n')
