@@ -1,14 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { QueryClient } from '@tanstack/solid-query';
 import { createComputed, createEffect, createRoot, createSignal, on, useContext, type JSX } from 'solid-js';
-import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
+import type { FakeHost } from '@shared/testing/fakeHost';
 import { DisplayQueryContext } from '../data/context';
-import { createDisplayQueryClient } from '../data/queryClient';
 import { displayKeys } from '../data/queryKeys';
 import { useClub, useHistory, useJackpot, useLastGame } from '../data/readers';
 import type { LastGame } from '../data/models';
 import { FakeServer, game } from '../testing/fakeServer';
 import { logCacheOperations } from '../testing/clientLog';
+import { endDisplayWorld, startDisplayWorld } from '../testing/displayWorld';
 import { RoundClockContext, RoundClockProvider, useRoundClock } from './context';
 import { DRAW_FETCH_RETRIES } from './drawCycle';
 import { RoundClockDriver } from './driver';
@@ -57,18 +57,10 @@ function mountPage() {
 }
 
 beforeEach(() => {
-  vi.useFakeTimers();
-  vi.setSystemTime(T0);
-  host = installFakeHost('screen_1_VUZA4ZUV_01J');
-  server = new FakeServer();
-  client = createDisplayQueryClient(server.services);
+  ({ host, server, client } = startDisplayWorld(T0));
 });
 
-afterEach(() => {
-  disposers.splice(0).forEach((d) => d());
-  client.clear();
-  vi.useRealTimers();
-});
+afterEach(() => endDisplayWorld({ host, server, client }, disposers));
 
 describe('round clock ticks', () => {
   it('counts on the corrected clock, every clock changing its text on the same second boundary', async () => {

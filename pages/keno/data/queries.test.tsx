@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createSignal } from 'solid-js';
 import type { QueryClient } from '@tanstack/solid-query';
-import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
+import type { FakeHost } from '@shared/testing/fakeHost';
 import { FakeServer, club, game, jackpot } from '../testing/fakeServer';
 import { mountWith } from '../testing/mount';
+import { endDisplayWorld, startDisplayWorld } from '../testing/displayWorld';
 import { createQueryData } from './createQueryData';
 import { DEFAULT_CLUB, DEFAULT_GAME, DEFAULT_JACKPOT, DEFAULT_LAST_GAME } from './models';
-import { createDisplayQueryClient } from './queryClient';
 import { displayKeys } from './queryKeys';
 import { useClub, useHistory, useJackpot, useLastGame } from './readers';
 import { historyOf, lastGameOf } from './select';
@@ -25,16 +25,9 @@ function mount<T>(setup: () => T): T {
 }
 
 beforeEach(() => {
-  vi.useFakeTimers();
-  host = installFakeHost('screen_1_VUZA4ZUV_01J');
-  server = new FakeServer();
-  client = createDisplayQueryClient(server.services);
+  ({ host, server, client } = startDisplayWorld());
 });
-afterEach(() => {
-  disposers.splice(0).forEach((d) => d());
-  client.clear();
-  vi.useRealTimers();
-});
+afterEach(() => endDisplayWorld({ host, server, client }, disposers));
 
 describe('games list selections', () => {
   const seven = ['a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'].map((id, i) => game(id, { balls: [73, 5, 40 + i] }));
