@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace vexal::core {
@@ -25,8 +25,9 @@ private:
 };
 
 FileRead failed(const std::filesystem::path& path, const char* what, int code) {
-    return {FileRead::Kind::Failed, {}, std::string(what) + " " + path.string() + ": " +
-                                            std::strerror(code)};
+    return {FileRead::Kind::Failed,
+            {},
+            std::string(what) + " " + path.string() + ": " + std::strerror(code)};
 }
 
 FileRead::Kind kindOf(mode_t mode) {

@@ -22,8 +22,9 @@ private:
 };
 
 FileRead failed(const std::filesystem::path& path, const char* what, DWORD code) {
-    return {FileRead::Kind::Failed, {}, std::string(what) + " " + narrow(path.native()) + ": " +
-                                            systemMessage(code)};
+    return {FileRead::Kind::Failed,
+            {},
+            std::string(what) + " " + narrow(path.native()) + ": " + systemMessage(code)};
 }
 
 }  // namespace

@@ -116,8 +116,8 @@ void StoreRegistry::autoSave(qint64 rid) {
     if (const auto payer = m_windows.find(entry.payer); payer != m_windows.end()) {
         const Clock::time_point now = m_now();
         if (!payer->second.rate.take(now)) {
-            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
-                payer->second.rate.untilNext(now));
+            const auto wait =
+                std::chrono::ceil<std::chrono::milliseconds>(payer->second.rate.untilNext(now));
             entry.timer.start(std::max(wait, std::chrono::milliseconds(1)));
             return;
         }
@@ -194,9 +194,9 @@ void StoreRegistry::release(const QString& window) {
     w->second.held.clear();
     w->second.autoSaveErrors.clear();
     for (const qint64 rid : held) {
-        const bool stillHeld = std::any_of(m_windows.begin(), m_windows.end(), [rid](const auto& o) {
-            return o.second.held.contains(rid);
-        });
+        const bool stillHeld =
+            std::any_of(m_windows.begin(), m_windows.end(),
+                        [rid](const auto& o) { return o.second.held.contains(rid); });
         if (!stillHeld) close(rid);
     }
 }

@@ -24,13 +24,20 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
 
 const char* kindName(Kind kind) {
     switch (kind) {
-    case Kind::Read: return "Read";
-    case Kind::Missing: return "Missing";
-    case Kind::TooLarge: return "TooLarge";
-    case Kind::SymbolicLink: return "SymbolicLink";
-    case Kind::Directory: return "Directory";
-    case Kind::NotRegular: return "NotRegular";
-    case Kind::Failed: return "Failed";
+    case Kind::Read:
+        return "Read";
+    case Kind::Missing:
+        return "Missing";
+    case Kind::TooLarge:
+        return "TooLarge";
+    case Kind::SymbolicLink:
+        return "SymbolicLink";
+    case Kind::Directory:
+        return "Directory";
+    case Kind::NotRegular:
+        return "NotRegular";
+    case Kind::Failed:
+        return "Failed";
     }
     return "?";
 }
@@ -110,8 +117,17 @@ TEST(PrivateFileRead, WhateverIsInTheFilesPlaceOnlyARegularFileWithinTheLimitIsR
         const auto started = std::chrono::steady_clock::now();
         const FileRead read = readRegularFile(file, kLimit);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-        EXPECT_STREQ(kindName(read.kind), kindName(c.kind)) << read.error;
         EXPECT_EQ(read.bytes, c.bytes);
+#if defined(_WIN32)
+        // Wine opens a link it made as nothing at all, Windows as the link: either way nothing
+        // is read through it.
+        if (c.kind == Kind::SymbolicLink) {
+            EXPECT_TRUE(read.kind == Kind::SymbolicLink || read.kind == Kind::Missing)
+                << kindName(read.kind);
+            continue;
+        }
+#endif
+        EXPECT_STREQ(kindName(read.kind), kindName(c.kind)) << read.error;
     }
 }
 

@@ -6,10 +6,10 @@
 #include "test_support/plugin_calls.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -279,15 +279,11 @@ TEST_F(JsonStoreTest, HostileFilesInTheStoresPlaceAreNeitherFollowedNorRead) {
          [](const QString& f) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), f)); },
          Outcome::SetAside},
         {"a named pipe nobody writes to",
-         [](const QString& f) {
-             ASSERT_EQ(::mkfifo(QFile::encodeName(f).constData(), 0600), 0);
-         },
+         [](const QString& f) { ASSERT_EQ(::mkfifo(QFile::encodeName(f).constData(), 0600), 0); },
          Outcome::SetAside},
         {"a folder", [](const QString& f) { ASSERT_TRUE(QDir().mkpath(f)); }, Outcome::Refused},
         {"a file over the limit",
-         [&](const QString& f) {
-             writeFile(f, "{\"k\":\"" + QByteArray(kLimit, 'x') + "\"}");
-         },
+         [&](const QString& f) { writeFile(f, "{\"k\":\"" + QByteArray(kLimit, 'x') + "\"}"); },
          Outcome::SetAside},
         {"a file cut short", [](const QString& f) { writeFile(f, "{\"access_token\": \"ab"); },
          Outcome::SetAside},
@@ -387,12 +383,18 @@ TEST_F(JsonStoreTest, TheSizeKeptAlongIsTheSerializedSizeWhateverTheChanges) {
         const auto key = [&] { return QStringLiteral("key-%1\"\\é").arg(pick(12)); };
         const auto value = [&]() -> QJsonValue {
             switch (pick(6)) {
-            case 0: return QJsonValue::Null;
-            case 1: return pick(2) == 1;
-            case 2: return double(pick(100000)) / 7;
-            case 3: return QString(pick(40), QChar(u'a' + pick(26)));
-            case 4: return QJsonArray{pick(9), QStringLiteral("x\n"), QJsonObject{{"n", 1}}};
-            default: return QJsonObject{{"a", QJsonObject{{"b", QJsonArray{}}}}, {"c", "d"}};
+            case 0:
+                return QJsonValue::Null;
+            case 1:
+                return pick(2) == 1;
+            case 2:
+                return double(pick(100000)) / 7;
+            case 3:
+                return QString(pick(40), QChar(u'a' + pick(26)));
+            case 4:
+                return QJsonArray{pick(9), QStringLiteral("x\n"), QJsonObject{{"n", 1}}};
+            default:
+                return QJsonObject{{"a", QJsonObject{{"b", QJsonArray{}}}}, {"c", "d"}};
             }
         };
         for (int step = 0; step < 300; ++step) {

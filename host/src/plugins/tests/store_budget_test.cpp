@@ -52,8 +52,8 @@ protected:
                                   << answer->value().toString().toStdString();
         return answer->value();
     }
-    QString refused(const QString& command, const QJsonObject& args,
-                    const QString& window = kMain, quint64 document = 0) {
+    QString refused(const QString& command, const QJsonObject& args, const QString& window = kMain,
+                    quint64 document = 0) {
         auto answer = run(command, args, window, document);
         EXPECT_FALSE(answer->ok()) << command.toStdString();
         return answer->value().toString();
@@ -125,11 +125,11 @@ TEST_F(StoreBudgetTest, ASetThatWouldOutgrowTheFileIsRefusedAndChangesNothing) {
     for (const char* key : {"access_token", "padding"}) {
         SCOPED_TRACE(key);
         const QString error = refused("set", {{"rid", rid}, {"key", key}, {"value", huge}});
-        EXPECT_TRUE(error.startsWith(QStringLiteral("cannot set \"%1\": the store would take ")
-                                         .arg(QLatin1StringView(key))))
+        EXPECT_TRUE(error.startsWith(
+            QStringLiteral("cannot set \"%1\": the store would take ").arg(QLatin1StringView(key))))
             << error.toStdString();
-        EXPECT_TRUE(error.endsWith(QStringLiteral(" bytes, more than %1")
-                                       .arg(budget::kStoreFileBytes)))
+        EXPECT_TRUE(
+            error.endsWith(QStringLiteral(" bytes, more than %1").arg(budget::kStoreFileBytes)))
             << error.toStdString();
     }
     EXPECT_EQ(ok("entries", {{"rid", rid}}), (QJsonArray{QJsonArray{"access_token", "t0k3n"}}));
@@ -168,8 +168,8 @@ TEST_F(StoreBudgetTest, SavesThatWriteAreBoundedPerWindowOnItsClock) {
     EXPECT_EQ(content(), (QJsonObject{{"n", 1000}}));
 
     // The rate refills: one save per 1/rate seconds, no more.
-    const auto interval = std::chrono::duration_cast<Clock::duration>(1s) /
-                          budget::kStoreSavesPerSecond;
+    const auto interval =
+        std::chrono::duration_cast<Clock::duration>(1s) / budget::kStoreSavesPerSecond;
     now += interval - 1ms;
     change(1001);
     EXPECT_EQ(refused("save", {{"rid", rid}}), limit);
@@ -211,7 +211,8 @@ TEST_F(StoreBudgetTest, AFailedAutomaticSaveIsToldToTheWindowWhoseChangeItCarrie
 
     // The window that made the change hears of it at its next call, which does nothing else.
     const QString error = refused("delete", {{"rid", rid}, {"key", "access_token"}});
-    EXPECT_TRUE(error.startsWith(QStringLiteral("failed to save the store: "))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("failed to save the store: ")))
+        << error.toStdString();
     EXPECT_EQ(ok("get", {{"rid", rid}, {"key", "access_token"}}), (QJsonArray{"kept", true}));
     // Once: the call after goes through. The other window changed nothing and hears nothing.
     EXPECT_EQ(ok("has", {{"rid", rid}, {"key", "access_token"}}, kScreen), QJsonValue(true));
