@@ -2,6 +2,7 @@ import { Show, Suspense, createEffect, on } from 'solid-js';
 import { useLocation, useNavigate, type RouteSectionProps } from '@solidjs/router';
 import { RestoreNotice } from './screenManager/RestoreNotice';
 import { useDisplayRestore } from './screenManager/displayRestore';
+import { SignOutNotice } from './SignOutNotice';
 import { TitleBar } from './TitleBar';
 
 /** The console frame: title bar over the content area where the routed page shows. */
@@ -25,6 +26,7 @@ export function ConsoleApp(props: RouteSectionProps) {
   return (
     <div class="flex h-screen flex-col gap-1 rounded-lg">
       <TitleBar />
+      <SignOutNotice />
       <Show when={restore}>{(r) => <RestoreNotice restore={r()} />}</Show>
       <main class="flex-1 rounded-b-lg bg-[#0B1421]">
         {/* No loading indicator: the content stays empty (or on the previous page) until a lazy page is ready. */}

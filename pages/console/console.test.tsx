@@ -180,6 +180,21 @@ describe('title bar', () => {
   });
 });
 
+it('a sign-out whose removal of the token cannot be saved says so on the login page', async () => {
+  const c = await startConsoleAt('/vexal', (host) => host.store('settings.bin').set('access_token', 'T'));
+  c.session.setAuthenticated(true, 'T');
+  goTo('/vexal');
+  await screen.findByText('SCREEN MANAGER');
+  c.host.failures.set('plugin:store|save', 'failed to save the store: cannot write settings.bin: Permission denied');
+
+  fireEvent.click(screen.getByRole('button', { name: 'Cerrar sesión' }));
+  await loginShown();
+  expect(await screen.findByRole('alert')).toHaveTextContent(
+    'No se pudo cerrar la sesión en este equipo: failed to save the store: cannot write settings.bin: Permission denied',
+  );
+  expect(c.host.calls.filter((x) => x.command === 'plugin:store|save')).toHaveLength(1);
+});
+
 it('signs out when a console request is answered 401', async () => {
   const c = await startConsoleAt('/vexal', (host) => {
     host.http = () => ({ status: 401, body: '' });

@@ -40,6 +40,10 @@ PathEntryKind pathEntryKind(const QString& path) {
     }
 }
 
+core::FileRead readPrivateFile(const QString& path, qint64 maxBytes) {
+    return core::readRegularFile(nativePath(path), maxBytes);
+}
+
 bool pathEntryExists(const QString& path) { return pathEntryKind(path) != PathEntryKind::Missing; }
 
 QString renamePathEntry(const QString& from, const QString& to) {
@@ -89,6 +93,11 @@ QString writePrivateFileAtomically(const QString& path, const QByteArray& bytes)
     // commit() flushes, syncs to disk and renames over the target; on failure it removes the
     // temporary file and leaves the target untouched.
     if (!file.commit()) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    // The rename itself is an entry of the folder: until the folder reaches the disk, a power
+    // cut can bring the old file back.
+    if (const std::string error = core::syncFolder(nativePath(QFileInfo(path).absolutePath()));
+        !error.empty())
+        return QStringLiteral("cannot write %1: %2").arg(path, QString::fromStdString(error));
     return {};
 }
 

@@ -4,6 +4,8 @@
 // replaces the file atomically (temporary file in the same folder, flushed to disk, renamed
 // over the old one), so a reader never sees a half-written file and a failed write leaves the
 // old file as it was.
+#include "platform/private_file_core.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,10 +16,16 @@ namespace vexal::plugins {
 QString ensurePrivateDir(const QString& dir);
 
 // Writes `bytes` to `path` atomically with owner-only permissions, creating the folder with
-// ensurePrivateDir(). Returns an empty string on success, else the reason; on failure the file
-// at `path` is unchanged. A `path` that is a symbolic link is refused: writing would replace
-// the file it points to.
+// ensurePrivateDir(), and makes the rename reach the disk (the folder is synced after it).
+// Returns an empty string on success, else the reason; on failure the file at `path` is
+// unchanged (or, when only the folder's sync failed, already replaced). A `path` that is a
+// symbolic link is refused: writing would replace the file it points to.
 QString writePrivateFileAtomically(const QString& path, const QByteArray& bytes);
+
+// Reads the file at `path` when it is a regular file of at most `maxBytes` (see
+// core::readRegularFile: no link is followed, a pipe never blocks, the kind is the opened
+// file's own).
+core::FileRead readPrivateFile(const QString& path, qint64 maxBytes);
 
 // What a path names, without following a symbolic link.
 enum class PathEntryKind { Missing, RegularFile, Directory, SymbolicLink, Other };

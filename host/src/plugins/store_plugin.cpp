@@ -10,23 +10,27 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+// The error text of a save that failed, the automatic one included.
+QString saveFailure(const QString& reason) { return u"failed to save the store: %1"_s.arg(reason); }
+
 QJsonValue stringList(const QStringList& list) { return QJsonArray::fromStringList(list); }
 
-// "get_store": the resource id of the store already open at `path`, or null.
-void findStore(StoreRegistry& registry, const QString& path, Responder& answer) {
-    const std::optional<qint64> rid = registry.find(path);
+// "get_store": the resource id of the store the window holds at `path`, or null.
+void findStore(StoreRegistry& registry, const QString& window, const QString& path,
+               Responder& answer) {
+    const std::optional<qint64> rid = registry.find(window, path);
     answer.resolve(rid ? QJsonValue(double(*rid)) : QJsonValue(QJsonValue::Null));
 }
 
 // "load": opens the store at `path` (or finds it open) and answers its resource id.
-void loadStore(StoreRegistry& registry, const QString& path, const QJsonObject& args,
-               Responder& answer) {
+void loadStore(StoreRegistry& registry, const QString& window, const QString& path,
+               const QJsonObject& args, Responder& answer) {
     const QJsonValue autoSave = args.value("autoSave"_L1);
     if (!autoSave.isUndefined() && !autoSave.isNull() && !autoSave.isBool()) {
         answer.reject(argumentError(u"load"_s, "autoSave"_L1, u"expected a boolean"_s));
         return;
     }
-    const StoreRegistry::Opened opened = registry.open(path, autoSave.toBool(true));
+    const StoreRegistry::Opened opened = registry.open(window, path, autoSave.toBool(true));
     if (!opened.rid)
         answer.reject(opened.error);
     else
@@ -36,6 +40,7 @@ void loadStore(StoreRegistry& registry, const QString& path, const QJsonObject& 
 // One command on an open store: the store, its resource id and the call's arguments.
 struct StoreCall {
     StoreRegistry& registry;
+    const QString& window;
     qint64 rid;
     JsonStore& store;
     const QJsonObject& args;
@@ -51,8 +56,13 @@ void getValue(const StoreCall& c) {
 void setValue(const StoreCall& c) {
     // A value the page left undefined is not sent at all: it is stored as null.
     const QJsonValue value = c.args.value("value"_L1);
-    c.store.set(c.key, value.isUndefined() ? QJsonValue(QJsonValue::Null) : value);
-    c.registry.changed(c.rid);
+    if (const QString error =
+            c.store.set(c.key, value.isUndefined() ? QJsonValue(QJsonValue::Null) : value);
+        !error.isEmpty()) {
+        c.answer.reject(error);
+        return;
+    }
+    c.registry.changed(c.window, c.rid);
     c.answer.resolve(QJsonValue::Null);
 }
 
@@ -60,14 +70,14 @@ void hasKey(const StoreCall& c) { c.answer.resolve(c.store.has(c.key)); }
 
 void deleteKey(const StoreCall& c) {
     const bool removed = c.store.remove(c.key);
-    c.registry.changed(c.rid);
+    c.registry.changed(c.window, c.rid);
     c.answer.resolve(removed);
 }
 
 // "clear" and "reset": no defaults are configured for any store, so a reset empties it too.
 void clearStore(const StoreCall& c) {
     c.store.clear();
-    c.registry.changed(c.rid);
+    c.registry.changed(c.window, c.rid);
     c.answer.resolve(QJsonValue::Null);
 }
 
@@ -77,7 +87,7 @@ void listEntries(const StoreCall& c) { c.answer.resolve(c.store.entries()); }
 void countEntries(const StoreCall& c) { c.answer.resolve(double(c.store.length())); }
 
 void reloadStore(const StoreCall& c) {
-    const QString error = c.registry.reload(c.rid);
+    const QString error = c.registry.reload(c.window, c.rid);
     if (error.isEmpty())
         c.answer.resolve(QJsonValue::Null);
     else
@@ -85,11 +95,11 @@ void reloadStore(const StoreCall& c) {
 }
 
 void saveStore(const StoreCall& c) {
-    const QString error = c.registry.save(c.rid);
+    const QString error = c.registry.save(c.window, c.rid);
     if (error.isEmpty())
         c.answer.resolve(QJsonValue::Null);
     else
-        c.answer.reject(u"failed to save the store: %1"_s.arg(error));
+        c.answer.reject(saveFailure(error));
 }
 
 struct StoreCommand {
@@ -115,14 +125,14 @@ const StoreCommand* findCommand(const QString& command) {
 }
 
 // The commands addressed to an open store by its resource id ("rid").
-void runOnStore(StoreRegistry& registry, const QString& command, const QJsonObject& args,
-                Responder& answer) {
+void runOnStore(StoreRegistry& registry, const QString& window, const QString& command,
+                const QJsonObject& args, Responder& answer) {
     const std::optional<qint64> rid = ridArg(args);
     if (!rid) {
         answer.reject(argumentError(command, "rid"_L1, u"expected a resource id"_s));
         return;
     }
-    JsonStore* store = registry.store(*rid);
+    JsonStore* store = registry.store(window, *rid);
     if (!store) {
         answer.reject(u"unknown store resource id %1"_s.arg(*rid));
         return;
@@ -141,13 +151,21 @@ void runOnStore(StoreRegistry& registry, const QString& command, const QJsonObje
         }
         key = std::move(*given);
     }
-    entry->run(StoreCall{registry, *rid, *store, args, key, answer});
+    // An automatic save of this window's changes failed since its last call: this call is
+    // refused with that failure and does nothing. A save or a reload answers for itself.
+    if (entry->run != saveStore && entry->run != reloadStore) {
+        if (const QString failed = registry.takeAutoSaveError(window, *rid); !failed.isEmpty()) {
+            answer.reject(saveFailure(failed));
+            return;
+        }
+    }
+    entry->run(StoreCall{registry, window, *rid, *store, args, key, answer});
 }
 
 }  // namespace
 
-StorePlugin::StorePlugin(std::chrono::milliseconds autoSaveDelay)
-    : m_autoSaveDelay(autoSaveDelay) {}
+StorePlugin::StorePlugin(std::chrono::milliseconds autoSaveDelay, StoreRegistry::Now now)
+    : m_autoSaveDelay(autoSaveDelay), m_now(std::move(now)) {}
 
 StorePlugin::~StorePlugin() = default;
 
@@ -156,7 +174,31 @@ void StorePlugin::setup(const AppContext&, ShellServices& services) {
 }
 
 void StorePlugin::start(const QString& folder) {
-    m_registry = std::make_unique<StoreRegistry>(folder, m_autoSaveDelay);
+    m_registry = std::make_unique<StoreRegistry>(folder, m_autoSaveDelay, m_now);
+}
+
+bool StorePlugin::isLive(const QString& windowLabel, quint64 document) {
+    Window& window = m_windows[windowLabel];
+    if (document < window.current || (window.goneUpTo != 0 && document <= window.goneUpTo))
+        return false;
+    // A newer document than announced: its start is on its way; the older ones are gone.
+    if (document > window.current) documentStarted(windowLabel, document);
+    return true;
+}
+
+void StorePlugin::documentStarted(const QString& windowLabel, quint64 document) {
+    Window& window = m_windows[windowLabel];
+    if (document <= window.current) return;
+    window.current = document;
+    // The new document loads what it needs again, within its own budget.
+    if (m_registry) m_registry->release(windowLabel);
+}
+
+void StorePlugin::documentsGone(const QString& windowLabel, quint64 lastDocument) {
+    Window& window = m_windows[windowLabel];
+    window.goneUpTo = std::max(window.goneUpTo, lastDocument);
+    window.current = std::max(window.current, lastDocument);
+    if (m_registry) m_registry->forget(windowLabel);
 }
 
 void StorePlugin::handle(const QString& command, const Invocation& inv,
@@ -166,17 +208,21 @@ void StorePlugin::handle(const QString& command, const Invocation& inv,
         answer.reject(u"the settings store is not set up"_s);
         return;
     }
+    if (!isLive(inv.windowLabel, inv.document)) {
+        answer.reject(u"the page that asked is gone"_s);
+        return;
+    }
     if (command != u"load" && command != u"get_store") {
-        runOnStore(*m_registry, command, inv.args, answer);
+        runOnStore(*m_registry, inv.windowLabel, command, inv.args, answer);
         return;
     }
     const std::optional<QString> path = stringArg(inv.args, "path"_L1);
     if (!path)
         answer.reject(argumentError(command, "path"_L1, u"expected a string"_s));
     else if (command == u"get_store")
-        findStore(*m_registry, *path, answer);
+        findStore(*m_registry, inv.windowLabel, *path, answer);
     else
-        loadStore(*m_registry, *path, inv.args, answer);
+        loadStore(*m_registry, inv.windowLabel, *path, inv.args, answer);
 }
 
 }  // namespace vexal::plugins

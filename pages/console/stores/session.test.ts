@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { createRoot, createEffect } from 'solid-js';
 import { Store } from '@shared/host';
 import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
-import { createSessionStore } from './session';
+import { createSessionStore, SIGN_OUT_NOT_SAVED } from './session';
 
 let host: FakeHost;
 beforeEach(() => {
@@ -78,5 +78,40 @@ describe('logout', () => {
     host.failures.set('plugin:store|delete', 'disk full');
     await expect(s.logout()).rejects.toBe('disk full');
     expect([s.isAuthenticated, s.token]).toEqual([true, 'T']);
+  });
+});
+
+describe('a sign-out that cannot be saved', () => {
+  const SAVE_FAILED = 'failed to save the store: cannot write settings.bin: No space left on device';
+  it.each<[string, (host: FakeHost) => void, boolean]>([
+    // The removal is made, its save fails: signed out here, the file still holds the token.
+    ['the save of the removal fails', (h) => h.failures.set('plugin:store|save', SAVE_FAILED), false],
+    // An earlier automatic save failed: the host refuses the removal itself.
+    ['an automatic save failed before', (h) => h.autoSaveFailures.set('main settings.bin', SAVE_FAILED), true],
+  ])('%s: says so, and the operator is signed in afterwards: %s', async (_, fail, signedIn) => {
+    const s = await session();
+    host.store('settings.bin').set('access_token', 'T');
+    s.setAuthenticated(true, 'T');
+    fail(host);
+    await expect(s.logout()).rejects.toBe(SAVE_FAILED);
+    expect(s.signOutProblem).toBe(`No se pudo cerrar la sesión en este equipo: ${SAVE_FAILED}`);
+    expect(s.signOutProblem.startsWith(SIGN_OUT_NOT_SAVED)).toBe(true);
+    expect(s.isAuthenticated).toBe(signedIn);
+
+    // The next sign-out that reaches the file clears the message.
+    host.failures.clear();
+    s.setAuthenticated(true, 'T');
+    expect(s.signOutProblem).toBe('');
+    await s.logout();
+    expect([s.isAuthenticated, s.signOutProblem]).toEqual([false, '']);
+  });
+
+  it('saves the removal itself, after it, rather than leave it to the automatic save', async () => {
+    const s = await session();
+    s.setAuthenticated(true, 'T');
+    await s.logout();
+    const store = host.calls.filter((c) => c.command.startsWith('plugin:store|')).map((c) => c.command);
+    expect(store.slice(-2)).toEqual(['plugin:store|delete', 'plugin:store|save']);
+    expect(s.signOutProblem).toBe('');
   });
 });

@@ -4,6 +4,18 @@ import { invoke } from './core';
  * A persistent key-value store kept by the host in a named JSON file. Every window that
  * loads the same file name shares one store; with autoSave the host writes changes back
  * shortly after they are made.
+ *
+ * Failures reject the call with the host's text:
+ * - An automatic save that fails is told to the window whose changes it carried: the next
+ *   call of this store from this window (other than `save`, which answers for itself) rejects
+ *   with "failed to save the store: …" and does nothing else; the changes stay in the host's
+ *   memory, unsaved, and the next change or `save()` writes them. Call `save()` where a
+ *   change must be known to be on disk (a sign-out).
+ * - A window may have a few store files loaded ("too many store files open in this window"),
+ *   a file has a size limit (`set` is refused, the value left as it was: "cannot set …: the
+ *   store would take … bytes"), and saves that write are limited per second ("failed to save
+ *   the store: too many saves from this window"); a save with nothing new writes nothing and
+ *   is never refused for the rate.
  */
 export class Store {
   private constructor(

@@ -37,6 +37,11 @@ export class FakeHost {
   calls: Array<{ window: string; command: string; args: Record<string, Json> }> = [];
   /** Store files by name. */
   stores = new Map<string, Map<string, Json>>();
+  /**
+   * Failed automatic saves not yet told, as the host keeps them: "window store-name" → the
+   * host's text. The window's next call of that store (but `save`) rejects with it, once.
+   */
+  autoSaveFailures = new Map<string, string>();
   /** Commands that should fail: command name → rejection value. */
   failures = new Map<string, Json>();
   /** Custom answers for app commands ("get_time_offset", …) or overrides of plugin commands. */
@@ -94,6 +99,14 @@ export class FakeHost {
     this.calls.push({ window, command, args });
     await Promise.resolve();
     if (this.failures.has(command)) throw this.failures.get(command);
+    if (command.startsWith('plugin:store|') && command !== 'plugin:store|save' && 'rid' in args) {
+      const key = `${window} ${this.storeIds.get(args.rid as number)}`;
+      const failure = this.autoSaveFailures.get(key);
+      if (failure !== undefined) {
+        this.autoSaveFailures.delete(key);
+        throw failure;
+      }
+    }
     const custom = this.commands.get(command);
     if (custom) return custom(args, window);
     // eslint-disable-next-line @typescript-eslint/no-explicit-any -- each command has arguments of its own shape
@@ -165,6 +178,9 @@ export class FakeHost {
       case 'plugin:store|keys':
         return [...this.store(this.storeIds.get(a.rid)!).keys()];
       case 'plugin:store|save':
+        // The file now holds everything: no earlier failure is left to tell.
+        for (const k of this.autoSaveFailures.keys())
+          if (k.endsWith(` ${this.storeIds.get(a.rid)}`)) this.autoSaveFailures.delete(k);
         return null;
       case 'plugin:http|fetch': {
         const c = a.clientConfig;

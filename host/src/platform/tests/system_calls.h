@@ -17,4 +17,7 @@ std::string currentThreadName();
 std::error_code makeSymbolicLink(const std::filesystem::path& target,
                                  const std::filesystem::path& link);
 
+// Makes `path` a named pipe (a FIFO); an error where the system has none in its file system.
+std::error_code makeNamedPipe(const std::filesystem::path& path);
+
 }  // namespace vexal::test

@@ -1,6 +1,8 @@
 #include "system_calls.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
+#include <cerrno>
 
 namespace vexal::test {
 
@@ -25,6 +27,11 @@ std::error_code makeSymbolicLink(const std::filesystem::path& target,
     std::error_code error;
     std::filesystem::create_symlink(target, link, error);
     return error;
+}
+
+std::error_code makeNamedPipe(const std::filesystem::path& path) {
+    if (::mkfifo(path.c_str(), 0600) != 0) return std::error_code(errno, std::generic_category());
+    return {};
 }
 
 }  // namespace vexal::test

@@ -31,4 +31,8 @@ std::error_code makeSymbolicLink(const std::filesystem::path& target,
     return std::error_code(int(GetLastError()), std::system_category());
 }
 
+std::error_code makeNamedPipe(const std::filesystem::path&) {
+    return std::make_error_code(std::errc::not_supported);
+}
+
 }  // namespace vexal::test

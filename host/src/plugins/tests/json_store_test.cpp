@@ -1,9 +1,12 @@
 // The store core against real files: corruption, permissions, atomic replacement, failures.
 #include "plugins/json_store.h"
 
+#include "plugins/private_files.h"
+
 #include "test_support/plugin_calls.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -14,6 +17,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <csignal>
+#include <functional>
+#include <random>
 
 namespace vexal::plugins {
 namespace {
@@ -242,10 +247,198 @@ TEST_F(JsonStoreTest, APipeOrAnOversizedFileIsSetAsideUnread) {
     ASSERT_EQ(store.reload(), QString());
     EXPECT_EQ(store.length(), 1);
 
-    // What would not read back is not written.
-    store.set(QStringLiteral("more"), QString(2000, QLatin1Char('y')));
-    EXPECT_FALSE(store.save().isEmpty());
+    // What would not read back is not even kept: the set is refused and changes nothing.
+    QJsonObject wouldBe = parseStore(fits).value();
+    wouldBe.insert(QStringLiteral("more"), QString(2000, QLatin1Char('y')));
+    EXPECT_EQ(store.set(QStringLiteral("more"), QString(2000, QLatin1Char('y'))),
+              QStringLiteral("cannot set \"more\": the store would take %1 bytes, more than 1024")
+                  .arg(serializeStore(wouldBe).size()));
+    EXPECT_FALSE(store.has(QStringLiteral("more")));
+    EXPECT_FALSE(store.hasUnsavedChanges());
+    EXPECT_EQ(store.save(), QString());
     EXPECT_EQ(readFile(file()), fits);
+}
+
+// Each thing a hostile process may put in the store file's place, between two calls of a store
+// that has read a good file: the next read answers at once, reads nothing through it, and the
+// next save writes a regular file of the store's own without touching what a link points to.
+TEST_F(JsonStoreTest, HostileFilesInTheStoresPlaceAreNeitherFollowedNorRead) {
+    constexpr qint64 kLimit = 4096;
+    const QByteArray precious = R"({"access_token":"from-elsewhere","keep":"me"})";
+    enum class Outcome { SetAside, Refused };
+    struct Case {
+        const char* what;
+        std::function<void(const QString& file)> put;
+        Outcome outcome;
+    };
+    const QString elsewhere = tmp.filePath(QStringLiteral("precious.json"));
+    const Case cases[] = {
+        {"a link to another file of the user's",
+         [&](const QString& f) { ASSERT_TRUE(QFile::link(elsewhere, f)); }, Outcome::SetAside},
+        {"a link to /dev/zero",
+         [](const QString& f) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), f)); },
+         Outcome::SetAside},
+        {"a named pipe nobody writes to",
+         [](const QString& f) { ASSERT_EQ(::mkfifo(QFile::encodeName(f).constData(), 0600), 0); },
+         Outcome::SetAside},
+        {"a folder", [](const QString& f) { ASSERT_TRUE(QDir().mkpath(f)); }, Outcome::Refused},
+        {"a file over the limit",
+         [&](const QString& f) { writeFile(f, "{\"k\":\"" + QByteArray(kLimit, 'x') + "\"}"); },
+         Outcome::SetAside},
+        {"a file cut short", [](const QString& f) { writeFile(f, "{\"access_token\": \"ab"); },
+         Outcome::SetAside},
+        {"JSON that is not an object", [](const QString& f) { writeFile(f, "[\"k\", 1]"); },
+         Outcome::SetAside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        writeFile(elsewhere, precious);
+        writeFile(file(), R"({"k": "good"})");
+        JsonStore store(file(), kLimit);
+        ASSERT_EQ(store.reload(), QString());
+        ASSERT_EQ(store.get(QStringLiteral("k")), QJsonValue(QStringLiteral("good")));
+
+        // Replaced between two calls.
+        ASSERT_TRUE(QFile::remove(file()));
+        c.put(file());
+        QString setAside;
+        QElapsedTimer took;
+        took.start();
+        const QString error = store.reload(&setAside);
+        EXPECT_LT(took.elapsed(), 2000);
+        if (c.outcome == Outcome::Refused) {
+            EXPECT_FALSE(error.isEmpty());
+            // Nothing was read: the store keeps what it had.
+            EXPECT_EQ(store.get(QStringLiteral("k")), QJsonValue(QStringLiteral("good")));
+            continue;
+        }
+        ASSERT_EQ(error, QString());
+        EXPECT_EQ(store.length(), 0);
+        EXPECT_FALSE(setAside.isEmpty());
+        EXPECT_FALSE(pathEntryExists(file()));
+
+        ASSERT_EQ(store.set(QStringLiteral("access_token"), QStringLiteral("mine")), QString());
+        ASSERT_EQ(store.save(), QString());
+        EXPECT_EQ(pathEntryKind(file()), PathEntryKind::RegularFile);
+        EXPECT_EQ(parseStore(readFile(file())), (QJsonObject{{"access_token", "mine"}}));
+        EXPECT_EQ(readFile(elsewhere), precious);
+    }
+}
+
+TEST_F(JsonStoreTest, ASaveThatChangesNothingWritesNothing) {
+    JsonStore store(file());
+    ASSERT_EQ(store.reload(), QString());
+    // Nothing loaded, nothing changed: not even an empty file is made.
+    ASSERT_EQ(store.save(), QString());
+    EXPECT_FALSE(QFileInfo::exists(file()));
+
+    ASSERT_EQ(store.set(QStringLiteral("k"), 1), QString());
+    ASSERT_EQ(store.save(), QString());
+    const ino_t written = inodeOf(file());
+    struct Step {
+        const char* what;
+        std::function<void(JsonStore&)> change;
+    };
+    const Step steps[] = {
+        {"no change at all", [](JsonStore&) {}},
+        {"the same value again", [](JsonStore& s) { (void)s.set(QStringLiteral("k"), 1); }},
+        {"changed and changed back",
+         [](JsonStore& s) {
+             (void)s.set(QStringLiteral("k"), 2);
+             (void)s.set(QStringLiteral("k"), 1);
+         }},
+        {"a key added and removed",
+         [](JsonStore& s) {
+             (void)s.set(QStringLiteral("other"), true);
+             s.remove(QStringLiteral("other"));
+         }},
+        {"an absent key removed", [](JsonStore& s) { s.remove(QStringLiteral("absent")); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(store);
+        EXPECT_FALSE(store.hasUnsavedChanges());
+        ASSERT_EQ(store.save(), QString());
+        EXPECT_EQ(inodeOf(file()), written);  // the file was not replaced
+    }
+
+    // A store read from a file compares with what it read, however the file was laid out.
+    writeFile(file(), R"({"k":1,"list":[1,2]})");
+    ASSERT_EQ(store.reload(), QString());
+    const ino_t foreign = inodeOf(file());
+    ASSERT_EQ(store.save(), QString());
+    EXPECT_EQ(inodeOf(file()), foreign);
+    EXPECT_EQ(readFile(file()), QByteArray(R"({"k":1,"list":[1,2]})"));
+}
+
+TEST_F(JsonStoreTest, TheSizeKeptAlongIsTheSerializedSizeWhateverTheChanges) {
+    // Seeded: a failure names its seed and replays exactly.
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        JsonStore store(file());
+        const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        const auto key = [&] { return QStringLiteral("key-%1\"\\é").arg(pick(12)); };
+        const auto value = [&]() -> QJsonValue {
+            switch (pick(6)) {
+            case 0:
+                return QJsonValue::Null;
+            case 1:
+                return pick(2) == 1;
+            case 2:
+                return double(pick(100000)) / 7;
+            case 3:
+                return QString(pick(40), QChar(u'a' + pick(26)));
+            case 4:
+                return QJsonArray{pick(9), QStringLiteral("x\n"), QJsonObject{{"n", 1}}};
+            default:
+                return QJsonObject{{"a", QJsonObject{{"b", QJsonArray{}}}}, {"c", "d"}};
+            }
+        };
+        for (int step = 0; step < 300; ++step) {
+            const int act = pick(10);
+            if (act < 6)
+                ASSERT_EQ(store.set(key(), value()), QString());
+            else if (act < 9)
+                store.remove(key());
+            else
+                store.clear();
+            QJsonObject all;
+            for (const QString& k : store.keys()) all.insert(k, *store.get(k));
+            ASSERT_EQ(store.serializedSize(), serializeStore(all).size()) << "step " << step;
+        }
+    }
+}
+
+TEST_F(JsonStoreTest, ASetPastTheLimitIsRefusedAndLeavesTheValueAsItWas) {
+    constexpr qint64 kLimit = 200;
+    JsonStore store(file(), kLimit);
+    ASSERT_EQ(store.set(QStringLiteral("k"), QStringLiteral("old")), QString());
+    ASSERT_EQ(store.save(), QString());
+    const QByteArray onDisk = readFile(file());
+
+    // Replacing a value, adding a key: both refused past the limit.
+    const QString big(kLimit, QLatin1Char('x'));
+    EXPECT_TRUE(store.set(QStringLiteral("k"), big).startsWith(QStringLiteral("cannot set \"k\"")));
+    EXPECT_TRUE(store.set(QStringLiteral("new"), big).startsWith(QStringLiteral("cannot set")));
+    EXPECT_EQ(store.get(QStringLiteral("k")), QJsonValue(QStringLiteral("old")));
+    EXPECT_FALSE(store.has(QStringLiteral("new")));
+    EXPECT_FALSE(store.hasUnsavedChanges());
+    EXPECT_EQ(store.serializedSize(), onDisk.size());
+
+    // Exactly at the limit is allowed; one byte more is not.
+    const qint64 room = kLimit - store.serializedSize();
+    const QString fits(room + 3, QLatin1Char('y'));  // the value replaces "old"
+    ASSERT_EQ(store.set(QStringLiteral("k"), fits), QString());
+    EXPECT_EQ(store.serializedSize(), kLimit);
+    EXPECT_FALSE(store.set(QStringLiteral("k"), fits + QLatin1Char('y')).isEmpty());
+    ASSERT_EQ(store.save(), QString());
+    EXPECT_EQ(readFile(file()).size(), kLimit);
+    // Making room always works.
+    EXPECT_TRUE(store.remove(QStringLiteral("k")));
+    EXPECT_EQ(store.serializedSize(), 4);
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ TEST_F(StorePluginTest, NamesThatAliasOnWindowsNeverOpenASecondStore) {
     for (const char* alias :
          {"settings.bin.", "settings.bin ", "SETTIN~1.BIN", "CON", "nul.bin", "COM1", "LPT1.bin"})
         EXPECT_TRUE(failure("load", load(alias)).startsWith("store file name")) << alias;
+    ok("set", {{"rid", upper}, {"key", "k"}, {"value", 1}});
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(file()); }));
     // One file on disk, under the name the pages use.
     EXPECT_EQ(QDir(services.dataDir).entryList(QDir::Files),
