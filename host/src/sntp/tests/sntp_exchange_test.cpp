@@ -1,3 +1,4 @@
+#include "contract/budgets.h"
 #include "sntp/tests/fake_sntp_server.h"
 #include "sntp/time_offset.h"
 #include "test_support/recording_responder.h"
@@ -9,6 +10,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 using namespace vexal::sntp;
 using namespace vexal::sntp::testing;
@@ -208,4 +213,42 @@ TEST(SntpExchange, CommandRejectsWithAJsonString) {
     EXPECT_EQ(responder->answers(), 1);
     EXPECT_FALSE(responder->ok());
     EXPECT_EQ(responder->value(), QJsonValue(kPrefix + "protocol: kiss-o'-death DENY"));
+}
+
+TEST(SntpExchange, ExchangesQueuedAheadStartBeforeThoseQueuedBehind) {
+    using vexal::budget::kTimeOffsetThreads;
+    FakeSntpServer silent([](const QByteArray&, Nanos) { return QByteArray(); });
+    FakeSntpServer responsive(answering({.skew = 2500ms}));
+    // Every thread busy: one frees after 300 ms, the others after 2 s.
+    std::vector<std::optional<OffsetResult>> busy(kTimeOffsetThreads);
+    for (int i = 0; i < kTimeOffsetThreads; ++i)
+        measureOffsetAsync(local(silent, i == 0 ? 300ms : 2000ms),
+                           [&busy, i](const OffsetResult& r) { busy[i] = r; });
+    // Queued first but Behind: takes a thread for a second once it starts.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 behindAt = -1, aheadAt = -1;
+    measureOffsetAsync(
+        local(silent, 1000ms), [&](const OffsetResult&) { behindAt = clock.elapsed(); },
+        Queue::Behind);
+    OffsetResult ahead;
+    measureOffsetAsync(
+        local(responsive),
+        [&](const OffsetResult& r) {
+            ahead = r;
+            aheadAt = clock.elapsed();
+        },
+        Queue::Ahead);
+    while ((behindAt < 0 || aheadAt < 0 ||
+            std::any_of(busy.begin(), busy.end(), [](const auto& r) { return !r; })) &&
+           clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    ASSERT_GE(aheadAt, 0);
+    ASSERT_GE(behindAt, 0);
+    ASSERT_TRUE(std::holds_alternative<std::int64_t>(ahead))
+        << std::get<QString>(ahead).toStdString();
+    // The first thread to free took the exchange queued Ahead, though it was queued last.
+    EXPECT_LT(aheadAt, behindAt);
+    EXPECT_LT(aheadAt, 1000);
 }
