@@ -2,9 +2,8 @@
 // set, redirects that would carry the token or the sign-in body elsewhere, a window reaching for
 // another window's request, a reload that would leave requests behind, a page flooding the time
 // offset command (the console's own call still answered at once), a forged time reply, forging
-// output through "greet", and a second copy started on the same data
-// folder. A loopback server on the game server's address (the test build's HTTP scope) plays
-// the hostile server.
+// output through "greet", and a second copy started on the same data folder. A loopback server
+// on the game server's address (the test build's HTTP scope) plays the hostile server.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
