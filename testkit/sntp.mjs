@@ -1,5 +1,6 @@
 // A fake SNTP server on loopback whose clock runs `skewMs` ahead of this machine's.
-// mode: 'good' | 'silent' | 'kod' | 'garbage'.
+// mode: 'good' | 'silent' | 'kod' | 'garbage' | 'spoofed' (a forged reply an hour off, with an
+// originate timestamp that does not match the request, ahead of the good one).
 import dgram from 'node:dgram';
 
 /** The time server port the test build asks (must match the test profile of scripts/build.sh). */
@@ -39,6 +40,13 @@ export async function startSntp({ port = SNTP_PORT, skewMs = 0, mode = 'good' } 
     msg.copy(out, 24, 40, 48); // originate = client's transmit
     writeTimestamp(out, 32, now);
     writeTimestamp(out, 40, now);
+    if (state.mode === 'spoofed') {
+      const forged = Buffer.from(out);
+      forged.writeUInt32BE((forged.readUInt32BE(28) + 1) >>> 0, 28);
+      writeTimestamp(forged, 32, now + 3600_000);
+      writeTimestamp(forged, 40, now + 3600_000);
+      sock.send(forged, rinfo.port, rinfo.address);
+    }
     sock.send(out, rinfo.port, rinfo.address);
   });
   await new Promise((r) => sock.bind(port, '127.0.0.1', r));

@@ -1,9 +1,9 @@
 // The running app attacked through its pages and from outside: request headers a page may not
 // set, redirects that would carry the token or the sign-in body elsewhere, a window reaching for
 // another window's request, a reload that would leave requests behind, a page flooding the time
-// offset command or forging output through "greet", and a second copy started on the same data
-// folder. A loopback server on the game server's address (the test build's HTTP scope) plays
-// the hostile server.
+// offset command (the console's own call still answered at once), a forged time reply, forging
+// output through "greet", and a second copy started on the same data folder. A loopback server
+// on the game server's address (the test build's HTTP scope) plays the hostile server.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
@@ -252,6 +252,65 @@ test('a page flooding the time offset command is answered at once past its bound
     sntp.state.requests <= timedOut.length,
     `${sntp.state.requests} exchanges for ${timedOut.length} admitted calls`,
   );
+});
+
+test("a display flooding the time offset never delays the console's own", async () => {
+  // The display floods against a silent time server: each exchange it is allowed hangs for the
+  // 3 s time-out. Once they all wait on the server, the server answers again: the console's call
+  // is answered at once, while the display's still hang. Queued behind them, it would wait
+  // until one of them timed out.
+  const opened = await hostInvoke(main, 'plugin:webview|create_webview_window', {
+    options: { label: OTHER_LABEL, url: OTHER_PAGE, width: 300, height: 200 },
+  });
+  assert.equal(opened.ok, true, JSON.stringify(opened.value));
+  const display = await app.page(/monitor\.html\?index=2$/);
+  await hostInvoke(display, 'greet', { name: 'display' }); // opens the test's channel
+  sntp.set({ mode: 'silent' });
+  const before = sntp.state.requests;
+  await display.evaluate(async () => {
+    const bridge = await window.__testBridge;
+    window.__flood = Array.from({ length: 20 }, () => {
+      const call = { settled: false };
+      call.done = bridge.call('get_time_offset', {}).then((r) => Object.assign(call, r, { settled: true }));
+      return call;
+    });
+  });
+  // Refusals come back at once; the admitted calls hang for the 3 s time-out.
+  await sleep(700);
+  const settled = await display.evaluate(() => window.__flood.filter((c) => c.settled).map((c) => c.value));
+  for (const v of settled) assert.match(String(v), /too many exchanges in flight/);
+  const refused = settled.length;
+  const admitted = 20 - refused;
+  assert.ok(admitted >= 1 && admitted <= 3, `${admitted} exchanges admitted`);
+  await waitFor(() => sntp.state.requests === before + admitted, { what: "the display's exchanges sent" });
+
+  sntp.set({ mode: 'good' });
+  const started = Date.now();
+  const answer = await hostInvoke(main, 'get_time_offset', {});
+  const ms = Date.now() - started;
+  const pending = await display.evaluate(() => window.__flood.filter((c) => !c.settled).length);
+  assert.equal(answer.ok, true, JSON.stringify(answer.value));
+  assert.ok(Math.abs(answer.value) < 1000, `offset ${answer.value}`);
+  assert.equal(pending, admitted, "the display's exchanges still hang");
+  assert.ok(ms < 1000, `the console answered in ${ms} ms`);
+
+  const flood = await display.evaluate(() => Promise.all(window.__flood.map((c) => c.done.then(() => c.value))));
+  for (const v of flood) assert.match(String(v), /^Error al sincronizar con el servidor SNTP: /);
+  await hostInvoke(main, 'plugin:window|close', { label: OTHER_LABEL });
+});
+
+test('a forged time reply ahead of the genuine one is not taken', async () => {
+  sntp.set({ mode: 'spoofed', skewMs: 5000 });
+  try {
+    const started = Date.now();
+    const answer = await hostInvoke(main, 'get_time_offset', {});
+    assert.equal(answer.ok, true, JSON.stringify(answer.value));
+    // The genuine reply: the server runs 5 s ahead, so the offset is about −5000 ms.
+    assert.ok(Math.abs(answer.value + 5000) < 500, `offset ${answer.value}`);
+    assert.ok(Date.now() - started < 2500, 'taken when it arrived, not at the time-out');
+  } finally {
+    sntp.set({ mode: 'silent', skewMs: 0 });
+  }
 });
 
 test('greet writes one escaped line whatever the name', async () => {

@@ -1,5 +1,7 @@
 #include "sntp/sntp_client.h"
 
+#include "sntp/reply_wait.h"
+
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -52,35 +54,27 @@ std::variant<Nanos, Failure> exchange(const Server& server) {
         return io(QStringLiteral("send failed: %1").arg(socket.errorString()));
 
     QDeadlineTimer deadline(server.timeout);
-    for (;;) {
-        if (!socket.hasPendingDatagrams() &&
-            !socket.waitForReadyRead(int(deadline.remainingTime()))) {
+    const Receive receive = [&]() -> std::variant<Datagram, TimedOut, Failure> {
+        // The deadline first: a stream of stray datagrams must not stretch the wait.
+        while (!deadline.hasExpired() && !socket.hasPendingDatagrams()) {
+            if (socket.waitForReadyRead(int(deadline.remainingTime()))) continue;
             if (socket.error() == QAbstractSocket::SocketTimeoutError || deadline.hasExpired())
-                return io(QStringLiteral("timed out after %1 ms waiting for the reply")
-                              .arg(server.timeout.count()));
+                return TimedOut{};
             return io(QStringLiteral("receive failed: %1").arg(socket.errorString()));
         }
-        if (!socket.hasPendingDatagrams()) continue;
-        QByteArray datagram(qMax<qint64>(socket.pendingDatagramSize(), 0), Qt::Uninitialized);
+        if (deadline.hasExpired()) return TimedOut{};
+        QByteArray bytes(qMax<qint64>(socket.pendingDatagramSize(), 0), Qt::Uninitialized);
         QHostAddress from;
         quint16 fromPort = 0;
-        const qint64 got = socket.readDatagram(datagram.data(), datagram.size(), &from, &fromPort);
-        const Nanos t4 = now();
+        const qint64 got = socket.readDatagram(bytes.data(), bytes.size(), &from, &fromPort);
+        const Nanos arrivedAt = now();
         if (got < 0) return io(QStringLiteral("receive failed: %1").arg(socket.errorString()));
-        datagram.truncate(got);
-        // Datagrams from anyone but the server are not replies; keep waiting for the real one.
-        if (fromPort != server.port ||
-            !from.isEqual(address, QHostAddress::ConvertV4MappedToIPv4)) {
-            if (deadline.hasExpired())
-                return io(QStringLiteral("timed out after %1 ms waiting for the reply")
-                              .arg(server.timeout.count()));
-            continue;
-        }
-        auto checked = checkReply(datagram, t1);
-        if (auto* f = std::get_if<Failure>(&checked)) return *f;
-        const Reply& r = std::get<Reply>(checked);
-        return clockOffset(fromNtp(t1), fromNtp(r.receive), fromNtp(r.transmit), t4);
-    }
+        bytes.truncate(got);
+        const bool fromServer =
+            fromPort == server.port && from.isEqual(address, QHostAddress::ConvertV4MappedToIPv4);
+        return Datagram{std::move(bytes), fromServer, arrivedAt};
+    };
+    return awaitReply(t1, server.timeout, receive);
 }
 
 }  // namespace vexal::sntp

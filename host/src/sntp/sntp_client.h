@@ -17,8 +17,9 @@ struct Server {
 };
 
 // Resolves the host, sends one request from a new socket (any local address, system-chosen
-// port), waits for the reply, checks it and returns θ (server clock minus local clock).
-// No retry; nothing survives the call.
+// port), waits for a valid reply from the server's address (awaitReply: invalid and foreign
+// datagrams do not end the wait before the time-out) and returns θ (server clock minus local
+// clock). No retry; nothing survives the call.
 std::variant<Nanos, Failure> exchange(const Server& server);
 
 // The local clock, as an instant.

@@ -121,13 +121,32 @@ std::variant<Reply, Failure> checkReply(QByteArrayView b, NtpTimestamp sentTrans
         return protocol(QStringLiteral("kiss-o'-death %1").arg(asciiCode(r.referenceId)));
     if (r.leap == 3)
         return protocol(QStringLiteral("leap indicator 3: server clock not synchronised"));
+    if (r.receive.isZero()) return protocol(QStringLiteral("zero receive timestamp"));
     if (r.transmit.isZero()) return protocol(QStringLiteral("zero transmit timestamp"));
+    if (fromNtp(r.receive) > fromNtp(r.transmit))
+        return protocol(QStringLiteral("receive timestamp after transmit timestamp"));
     if (r.stratum > 15) return protocol(QStringLiteral("invalid stratum %1").arg(r.stratum));
     if (!validReferenceId(r.stratum, r.referenceId))
         return protocol(QStringLiteral("invalid reference identifier 0x%1 for stratum %2")
                             .arg(r.referenceId, 8, 16, QLatin1Char('0'))
                             .arg(r.stratum));
     return r;
+}
+
+std::optional<Failure> checkRoundTrip(Nanos t1, Nanos t2, Nanos t3, Nanos t4, Nanos limit) {
+    const Nanos roundTrip = t4 - t1;
+    const auto ms = [](Nanos d) { return QString::number(double(d.count()) / 1e6, 'f', 3); };
+    if (roundTrip < Nanos(0))
+        return protocol(QStringLiteral("negative round trip: %1 ms").arg(ms(roundTrip)));
+    if (roundTrip > limit)
+        return protocol(QStringLiteral("round trip of %1 ms exceeds the time-out of %2 ms")
+                            .arg(ms(roundTrip), ms(limit)));
+    const Nanos delay = roundTrip - (t3 - t2);
+    if (delay < -kDelayTolerance)
+        return protocol(
+            QStringLiteral("negative delay: %1 ms (the server's time exceeds the round trip)")
+                .arg(ms(delay)));
+    return std::nullopt;
 }
 
 Nanos clockOffset(Nanos t1, Nanos t2, Nanos t3, Nanos t4) { return ((t2 - t1) + (t3 - t4)) / 2; }

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <variant>
 
 namespace vexal::sntp {
@@ -56,8 +57,20 @@ struct Reply {
 
 // Reads and checks a server's reply to the request that carried `sentTransmit`: length, version,
 // mode, originate timestamp, Kiss-o'-Death (stratum 0, with its code), leap indicator,
-// non-zero transmit timestamp, stratum and reference identifier.
+// non-zero receive and transmit timestamps with the receive one not after the transmit one,
+// stratum and reference identifier.
 std::variant<Reply, Failure> checkReply(QByteArrayView datagram, NtpTimestamp sentTransmit);
+
+// How far the delay may fall below zero before the reply is refused: the two clocks are read
+// with a granularity of their own (up to a 15.6 ms tick on some systems), so a reply answered
+// within a tick may show a server time longer than the round trip.
+inline constexpr Nanos kDelayTolerance = std::chrono::milliseconds(20);
+
+// Checks the timing of a reply (RFC 4330, section 5): T1 request sent and T4 reply received on
+// the local clock, T2 and T3 the server's receive and transmit timestamps. The round trip
+// T4 − T1 lies between 0 and `limit` (the exchange's time-out), and the delay
+// (T4 − T1) − (T3 − T2) is not below −kDelayTolerance.
+std::optional<Failure> checkRoundTrip(Nanos t1, Nanos t2, Nanos t3, Nanos t4, Nanos limit);
 
 // θ = ((T2 − T1) + (T3 − T4)) / 2: positive when the server's clock is ahead of the local one.
 Nanos clockOffset(Nanos t1, Nanos t2, Nanos t3, Nanos t4);

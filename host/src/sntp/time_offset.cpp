@@ -1,5 +1,7 @@
 #include "sntp/time_offset.h"
 
+#include "contract/budgets.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
@@ -17,7 +19,7 @@ QThreadPool* exchangePool() {
     if (!pool) {
         pool = new QThreadPool(QCoreApplication::instance());
         pool->setObjectName(QStringLiteral("sntp-exchanges"));
-        pool->setMaxThreadCount(4);
+        pool->setMaxThreadCount(budget::kTimeOffsetThreads);
     }
     return pool;
 }
@@ -46,15 +48,18 @@ OffsetResult measureOffset(const Server& server) {
     return offsetMillis(local, serverTime);
 }
 
-void measureOffsetAsync(const Server& server, std::function<void(const OffsetResult&)> done) {
+void measureOffsetAsync(const Server& server, std::function<void(const OffsetResult&)> done,
+                        Queue queue) {
     Q_ASSERT(QCoreApplication::instance());
     QThreadPool* pool = exchangePool();
-    pool->start([server, done = std::move(done), pool]() mutable {
-        OffsetResult result = measureOffset(server);
-        QMetaObject::invokeMethod(
-            pool, [done = std::move(done), result = std::move(result)] { done(result); },
-            Qt::QueuedConnection);
-    });
+    pool->start(
+        [server, done = std::move(done), pool]() mutable {
+            OffsetResult result = measureOffset(server);
+            QMetaObject::invokeMethod(
+                pool, [done = std::move(done), result = std::move(result)] { done(result); },
+                Qt::QueuedConnection);
+        },
+        queue == Queue::Ahead ? 1 : 0);
 }
 
 void answerTimeOffset(const Server& server, std::shared_ptr<Responder> responder) {

@@ -25,9 +25,14 @@ QString errorText(const QString& description);
 // truncated toward zero. Blocking.
 OffsetResult measureOffset(const Server& server);
 
+// Where an exchange waits when every thread of the pool (budget::kTimeOffsetThreads) is busy:
+// those queued Ahead start before any queued Behind.
+enum class Queue { Behind, Ahead };
+
 // Runs measureOffset on a worker thread and calls `done` on the thread of the application
 // object (the event loop keeps running meanwhile). Needs a QCoreApplication.
-void measureOffsetAsync(const Server& server, std::function<void(const OffsetResult&)> done);
+void measureOffsetAsync(const Server& server, std::function<void(const OffsetResult&)> done,
+                        Queue queue = Queue::Behind);
 
 // Resolves `responder` with the offset (a JSON number) or rejects it with the error text.
 void answerOffset(const OffsetResult& result, Responder& responder);

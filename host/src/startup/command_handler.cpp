@@ -1,6 +1,8 @@
 #include "startup/command_handler.h"
 
 #include "contract/args.h"
+#include "contract/budgets.h"
+#include "permissions/permissions.h"
 #include "sntp/time_offset.h"
 #include "startup/exchange_gate.h"
 #include "startup/greet_line.h"
@@ -27,6 +29,21 @@ void greet(const Invocation& inv, const OutputWriter& out) {
     inv.responder->resolve(QJsonValue::Null);
 }
 
+// The one thread the other windows can never take is what lets the console's call start at once.
+static_assert(budget::kTimeOffsetSharedExchanges < budget::kTimeOffsetThreads);
+
+QString refusal(const ExchangeGate& gate, const QString& window, ExchangeGate::Admission why) {
+    const QString text =
+        why == ExchangeGate::Admission::WindowFull
+            ? QStringLiteral("too many exchanges in flight from this window (at most %1)")
+                  .arg(gate.limitOf(window))
+            : QStringLiteral(
+                  "too many exchanges in flight from the windows other than the "
+                  "console (at most %1 together)")
+                  .arg(gate.limits().shared);
+    return sntp::errorText(text);
+}
+
 }  // namespace
 
 void writeToStdout(const QByteArray& line) {
@@ -34,25 +51,28 @@ void writeToStdout(const QByteArray& line) {
     std::fflush(stdout);
 }
 
-CommandHandler makeCommandHandler(sntp::Server sntpServer, OutputWriter out,
-                                  int exchangesPerWindow) {
-    auto gate = std::make_shared<ExchangeGate>(exchangesPerWindow);
+CommandHandler makeCommandHandler(sntp::Server sntpServer, OutputWriter out) {
+    auto gate = std::make_shared<ExchangeGate>(
+        permissions::mainWindowLabel(),
+        ExchangeGate::Limits{.perWindow = budget::kTimeOffsetPerWindow,
+                             .shared = budget::kTimeOffsetSharedExchanges,
+                             .perConsole = budget::kTimeOffsetPerConsole});
     return [sntpServer = std::move(sntpServer), out = std::move(out), gate](const Invocation& inv) {
         if (inv.command == kGetTimeOffset) {
             const QString window = inv.windowLabel;
-            if (!gate->enter(window)) {
-                inv.responder->reject(
-                    sntp::errorText(QStringLiteral("too many exchanges in flight from this "
-                                                   "window (at most %1)")
-                                        .arg(gate->perWindow())));
+            const auto admission = gate->enter(window);
+            if (admission != ExchangeGate::Admission::Admitted) {
+                inv.responder->reject(refusal(*gate, window, admission));
                 return true;
             }
             // Answered later, on the event-loop thread, once the exchange has finished.
-            sntp::measureOffsetAsync(sntpServer, [gate, window, responder = inv.responder](
-                                                     const sntp::OffsetResult& result) {
-                gate->leave(window);
-                sntp::answerOffset(result, *responder);
-            });
+            sntp::measureOffsetAsync(
+                sntpServer,
+                [gate, window, responder = inv.responder](const sntp::OffsetResult& result) {
+                    gate->leave(window);
+                    sntp::answerOffset(result, *responder);
+                },
+                gate->isConsole(window) ? sntp::Queue::Ahead : sntp::Queue::Behind);
             return true;
         }
         if (inv.command == kGreet) {

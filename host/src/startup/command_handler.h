@@ -15,13 +15,10 @@ using OutputWriter = std::function<void(const QByteArray& line)>;
 
 void writeToStdout(const QByteArray& line);
 
-// Exchanges in flight per window: a display asks every 5 seconds, the console once per screen
-// panel when the panels appear.
-inline constexpr int kExchangesPerWindow = 8;
-
-// "get_time_offset" past `exchangesPerWindow` exchanges in flight from one window is rejected
-// with the command's error text at once, without an exchange.
-CommandHandler makeCommandHandler(sntp::Server sntpServer, OutputWriter out = writeToStdout,
-                                  int exchangesPerWindow = kExchangesPerWindow);
+// "get_time_offset" past the time offset budgets (budget::kTimeOffsetPerWindow,
+// kTimeOffsetSharedExchanges, kTimeOffsetPerConsole; see ExchangeGate) is rejected with the
+// command's error text at once, without an exchange. The console's exchanges start ahead of any
+// other window's waiting for a thread.
+CommandHandler makeCommandHandler(sntp::Server sntpServer, OutputWriter out = writeToStdout);
 
 }  // namespace vexal

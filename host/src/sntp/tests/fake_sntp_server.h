@@ -1,11 +1,14 @@
 #pragma once
 // A scripted SNTP server on 127.0.0.1 (random port), on a thread of its own so the test's event
 // loop stays free. For each request it calls `reply` (request bytes and the local arrival time →
-// reply bytes; empty: stay silent), after an optional processing delay.
+// reply bytes; empty: stay silent), after an optional processing delay. A Burst script answers
+// with any number of datagrams, in order, each from the server's port or from a stranger's
+// (another socket on the same address).
 #include "sntp/sntp_packet.h"
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QUdpSocket>
 
 #include <atomic>
@@ -24,9 +27,23 @@ inline Nanos localNow() {
 class FakeSntpServer {
 public:
     using Script = std::function<QByteArray(const QByteArray& request, Nanos receivedAt)>;
+    struct Send {
+        QByteArray bytes;
+        bool fromStranger = false;
+    };
+    struct Burst {
+        std::function<QList<Send>(const QByteArray& request, Nanos receivedAt)> script;
+    };
 
     explicit FakeSntpServer(Script reply, std::chrono::milliseconds delay = {})
-        : reply_(std::move(reply)), delay_(delay) {
+        : FakeSntpServer(
+              Burst{[reply = std::move(reply)](const QByteArray& request, Nanos receivedAt) {
+                  const QByteArray answer = reply(request, receivedAt);
+                  return answer.isEmpty() ? QList<Send>{} : QList<Send>{{answer}};
+              }},
+              delay) {}
+    explicit FakeSntpServer(Burst burst, std::chrono::milliseconds delay = {})
+        : reply_(std::move(burst.script)), delay_(delay) {
         std::promise<quint16> bound;
         auto port = bound.get_future();
         thread_ = std::thread([this, &bound] { run(bound); });
@@ -43,6 +60,8 @@ private:
     void run(std::promise<quint16>& bound) {
         QUdpSocket socket;
         socket.bind(QHostAddress::LocalHost, 0);
+        QUdpSocket stranger;
+        stranger.bind(QHostAddress::LocalHost, 0);
         bound.set_value(socket.localPort());
         while (!stop_) {
             if (!socket.waitForReadyRead(20)) continue;
@@ -55,13 +74,14 @@ private:
                 const Nanos receivedAt = localNow();
                 ++requests_;
                 if (delay_.count() > 0) std::this_thread::sleep_for(delay_);
-                const QByteArray answer = reply_(request, receivedAt);
-                if (!answer.isEmpty()) socket.writeDatagram(answer, from, fromPort);
+                for (const Send& send : reply_(request, receivedAt))
+                    (send.fromStranger ? stranger : socket)
+                        .writeDatagram(send.bytes, from, fromPort);
             }
         }
     }
 
-    Script reply_;
+    std::function<QList<Send>(const QByteArray&, Nanos)> reply_;
     std::chrono::milliseconds delay_;
     std::thread thread_;
     quint16 port_ = 0;
@@ -79,6 +99,7 @@ struct ReplySpec {
     quint32 referenceId = 0x7F000001;  // 127.0.0.1
     bool echoOriginate = true;
     bool zeroTransmit = false;
+    bool zeroReceive = false;
     int length = 48;
 };
 
@@ -105,8 +126,10 @@ inline QByteArray makeReply(const QByteArray& request, const ReplySpec& spec, Na
     } else {
         put32(b, 24, 12345);
     }
-    put32(b, 32, received.seconds);
-    put32(b, 36, received.fraction);
+    if (!spec.zeroReceive) {
+        put32(b, 32, received.seconds);
+        put32(b, 36, received.fraction);
+    }
     if (!spec.zeroTransmit) {
         put32(b, 40, serverNow.seconds);
         put32(b, 44, serverNow.fraction);

@@ -1,3 +1,4 @@
+#include "contract/budgets.h"
 #include "sntp/tests/fake_sntp_server.h"
 #include "sntp/time_offset.h"
 #include "test_support/recording_responder.h"
@@ -9,6 +10,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 using namespace vexal::sntp;
 using namespace vexal::sntp::testing;
@@ -24,7 +29,41 @@ FakeSntpServer::Script answering(ReplySpec spec) {
     };
 }
 
-Server local(const FakeSntpServer& fake) { return {QStringLiteral("127.0.0.1"), fake.port()}; }
+Server local(const FakeSntpServer& fake, std::chrono::milliseconds timeout = 3000ms) {
+    return {QStringLiteral("127.0.0.1"), fake.port(), timeout};
+}
+
+// A bad reply to `request` (from the server's port unless fromStranger), or a valid one whose
+// time is an hour off.
+struct Spoof {
+    const char* name;
+    ReplySpec spec;
+    bool fromStranger = false;
+    const char* description = nullptr;  // why it is refused; nullptr: not a reply at all
+};
+
+const Spoof kSpoofs[] = {
+    {"originate guessed wrong",
+     {.echoOriginate = false},
+     false,
+     "protocol: originate timestamp does not match"},
+    {"kiss-o'-death",
+     {.stratum = 0, .referenceId = 0x44454E59 /* DENY */},
+     false,
+     "protocol: kiss-o'-death DENY"},
+    {"zero receive timestamp", {.zeroReceive = true}, false, "protocol: zero receive timestamp"},
+    {"short", {.length = 20}, false, "protocol: short reply: 20 bytes"},
+    {"an hour off, from another port", {.skew = 3600s}, true, nullptr},
+};
+
+FakeSntpServer::Burst spoofFirst(const Spoof& spoof, bool thenGenuine) {
+    return {[spoof, thenGenuine](const QByteArray& request, Nanos receivedAt) {
+        QList<FakeSntpServer::Send> out{
+            {makeReply(request, spoof.spec, receivedAt), spoof.fromStranger}};
+        if (thenGenuine) out.push_back({makeReply(request, {.skew = 2500ms}, receivedAt)});
+        return out;
+    }};
+}
 
 using vexal::testing::RecordingResponder;
 
@@ -70,10 +109,43 @@ TEST(SntpExchange, MalformedRepliesAreRejectedWithTheirKind) {
     };
     for (const auto& c : cases) {
         FakeSntpServer fake(answering(c.spec));
-        const OffsetResult result = measureOffset(local(fake));
+        // Refused replies do not end the exchange: it fails with the reason at its time-out.
+        const OffsetResult result = measureOffset(local(fake, 300ms));
         ASSERT_TRUE(std::holds_alternative<QString>(result)) << c.name;
         EXPECT_TRUE(std::get<QString>(result).startsWith(kPrefix + c.description))
             << c.name << ": " << std::get<QString>(result).toStdString();
+    }
+}
+
+TEST(SntpExchange, TheGenuineReplyWinsOverABadOneSentFirst) {
+    for (const Spoof& spoof : kSpoofs) {
+        FakeSntpServer fake(spoofFirst(spoof, true));
+        QElapsedTimer clock;
+        clock.start();
+        const OffsetResult result = measureOffset(local(fake));
+        ASSERT_TRUE(std::holds_alternative<std::int64_t>(result))
+            << spoof.name << ": " << std::get<QString>(result).toStdString();
+        EXPECT_NEAR(double(std::get<std::int64_t>(result)), -2500.0, 5.0) << spoof.name;
+        // Taken as soon as it arrives, not at the time-out.
+        EXPECT_LT(clock.elapsed(), 1500) << spoof.name;
+    }
+}
+
+TEST(SntpExchange, BadRepliesAloneFailAtTheTimeOutWithTheirReason) {
+    for (const Spoof& spoof : kSpoofs) {
+        FakeSntpServer fake(spoofFirst(spoof, false));
+        QElapsedTimer clock;
+        clock.start();
+        const OffsetResult result = measureOffset(local(fake, 500ms));
+        const qint64 elapsed = clock.elapsed();
+        ASSERT_TRUE(std::holds_alternative<QString>(result)) << spoof.name;
+        // A datagram from elsewhere is no reply: the server simply never answered.
+        const QString expected =
+            kPrefix + (spoof.description ? spoof.description : "io: timed out after 500 ms");
+        EXPECT_TRUE(std::get<QString>(result).startsWith(expected))
+            << spoof.name << ": " << std::get<QString>(result).toStdString();
+        EXPECT_GE(elapsed, 490) << spoof.name;
+        EXPECT_LT(elapsed, 1500) << spoof.name;
     }
 }
 
@@ -133,7 +205,7 @@ TEST(SntpExchange, EventLoopKeepsRunningWhileTheCommandIsPending) {
 TEST(SntpExchange, CommandRejectsWithAJsonString) {
     FakeSntpServer fake(answering({.stratum = 0, .referenceId = 0x44454E59 /* DENY */}));
     auto responder = std::make_shared<RecordingResponder>();
-    answerTimeOffset(local(fake), responder);
+    answerTimeOffset(local(fake, 500ms), responder);
     QElapsedTimer clock;
     clock.start();
     while (!responder->settled() && clock.elapsed() < 5000)
@@ -141,4 +213,42 @@ TEST(SntpExchange, CommandRejectsWithAJsonString) {
     EXPECT_EQ(responder->answers(), 1);
     EXPECT_FALSE(responder->ok());
     EXPECT_EQ(responder->value(), QJsonValue(kPrefix + "protocol: kiss-o'-death DENY"));
+}
+
+TEST(SntpExchange, ExchangesQueuedAheadStartBeforeThoseQueuedBehind) {
+    using vexal::budget::kTimeOffsetThreads;
+    FakeSntpServer silent([](const QByteArray&, Nanos) { return QByteArray(); });
+    FakeSntpServer responsive(answering({.skew = 2500ms}));
+    // Every thread busy: one frees after 300 ms, the others after 2 s.
+    std::vector<std::optional<OffsetResult>> busy(kTimeOffsetThreads);
+    for (int i = 0; i < kTimeOffsetThreads; ++i)
+        measureOffsetAsync(local(silent, i == 0 ? 300ms : 2000ms),
+                           [&busy, i](const OffsetResult& r) { busy[i] = r; });
+    // Queued first but Behind: takes a thread for a second once it starts.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 behindAt = -1, aheadAt = -1;
+    measureOffsetAsync(
+        local(silent, 1000ms), [&](const OffsetResult&) { behindAt = clock.elapsed(); },
+        Queue::Behind);
+    OffsetResult ahead;
+    measureOffsetAsync(
+        local(responsive),
+        [&](const OffsetResult& r) {
+            ahead = r;
+            aheadAt = clock.elapsed();
+        },
+        Queue::Ahead);
+    while ((behindAt < 0 || aheadAt < 0 ||
+            std::any_of(busy.begin(), busy.end(), [](const auto& r) { return !r; })) &&
+           clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    ASSERT_GE(aheadAt, 0);
+    ASSERT_GE(behindAt, 0);
+    ASSERT_TRUE(std::holds_alternative<std::int64_t>(ahead))
+        << std::get<QString>(ahead).toStdString();
+    // The first thread to free took the exchange queued Ahead, though it was queued last.
+    EXPECT_LT(aheadAt, behindAt);
+    EXPECT_LT(aheadAt, 1000);
 }

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace vexal::sntp;
 using namespace std::chrono_literals;
 
 namespace {
 
+// The receive timestamp (T2) is the transmit one (T3) unless given.
 QByteArray reply(int leap, int version, int mode, int stratum, quint32 refId,
-                 NtpTimestamp originate, NtpTimestamp transmit, int length = 48) {
+                 NtpTimestamp originate, NtpTimestamp transmit, int length = 48,
+                 std::optional<NtpTimestamp> receive = std::nullopt) {
+    const NtpTimestamp t2 = receive.value_or(transmit);
     QByteArray b(48, '\0');
     auto put = [&](int at, quint32 v) {
         for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (24 - 8 * i));
@@ -18,8 +23,8 @@ QByteArray reply(int leap, int version, int mode, int stratum, quint32 refId,
     put(12, refId);
     put(24, originate.seconds);
     put(28, originate.fraction);
-    put(32, transmit.seconds);
-    put(36, transmit.fraction);
+    put(32, t2.seconds);
+    put(36, t2.fraction);
     put(40, transmit.seconds);
     put(44, transmit.fraction);
     b.resize(length, '\0');
@@ -82,7 +87,20 @@ TEST(SntpPacket, ReplyChecks) {
         {"kiss-o'-death DENY", reply(0, 4, 4, 0, code("DENY"), sent, t3),
          "protocol: kiss-o'-death DENY"},
         {"leap indicator 3", reply(3, 4, 4, 2, 1, sent, t3), "protocol: leap indicator 3"},
-        {"zero transmit", reply(0, 4, 4, 2, 1, sent, {0, 0}), "protocol: zero transmit timestamp"},
+        {"zero transmit", reply(0, 4, 4, 2, 1, sent, {0, 0}, 48, t3),
+         "protocol: zero transmit timestamp"},
+        {"zero receive", reply(0, 4, 4, 2, 1, sent, t3, 48, NtpTimestamp{0, 0}),
+         "protocol: zero receive timestamp"},
+        {"zero receive and transmit", reply(0, 4, 4, 2, 1, sent, {0, 0}),
+         "protocol: zero receive timestamp"},
+        {"receive a fraction after transmit",
+         reply(0, 4, 4, 2, 1, sent, t3, 48, NtpTimestamp{t3.seconds, t3.fraction + 1}),
+         "protocol: receive timestamp after transmit timestamp"},
+        {"receive in era 1, transmit late in era 0",
+         reply(0, 4, 4, 2, 1, sent, {0xFFFFFFFFu, 0}, 48, NtpTimestamp{1, 0}),
+         "protocol: receive timestamp after transmit timestamp"},
+        {"receive well before transmit",
+         reply(0, 4, 4, 2, 0xC0A80001u, sent, t3, 48, NtpTimestamp{t3.seconds - 1, 0}), nullptr},
         {"stratum 16", reply(0, 4, 4, 16, 1, sent, t3), "protocol: invalid stratum 16"},
         {"stratum 2 zero reference", reply(0, 4, 4, 2, 0, sent, t3),
          "protocol: invalid reference identifier"},
@@ -103,6 +121,48 @@ TEST(SntpPacket, ReplyChecks) {
             ASSERT_TRUE(std::holds_alternative<Failure>(result)) << c.name;
             const QString text = std::get<Failure>(result).describe();
             EXPECT_TRUE(text.startsWith(c.error)) << c.name << ": " << text.toStdString();
+        }
+    }
+    // Receive late in era 0, transmit early in era 1: in order across the wrap.
+    const auto wrap = checkReply(
+        reply(0, 4, 4, 2, 0xC0A80001u, sent, {1, 0}, 48, NtpTimestamp{0xFFFFFFFFu, 0}), sent);
+    ASSERT_TRUE(std::holds_alternative<Reply>(wrap))
+        << std::get<Failure>(wrap).describe().toStdString();
+}
+
+TEST(SntpPacket, RoundTripChecks) {
+    const Nanos t1 = 1'765'800'000s;
+    const Nanos limit = 3s;
+    struct Case {
+        const char* name;
+        Nanos t2, t3, t4;   // T2 and T3 on a server clock 2 s ahead
+        const char* error;  // nullptr: accepted
+    } cases[] = {
+        {"40 ms each way, 10 ms in the server", t1 + 2040ms, t1 + 2050ms, t1 + 90ms, nullptr},
+        {"server time equal to the round trip", t1 + 2000ms, t1 + 2090ms, t1 + 90ms, nullptr},
+        {"answered within one clock tick", t1 + 2000ms, t1 + 2015ms, t1, nullptr},
+        {"negative delay within the tolerance", t1 + 2000ms, t1 + 2000ms + kDelayTolerance, t1,
+         nullptr},
+        {"round trip exactly the time-out", t1 + 2000ms, t1 + 2001ms, t1 + limit, nullptr},
+        {"negative delay past the tolerance", t1 + 2000ms, t1 + 2000ms + kDelayTolerance + 1ns, t1,
+         "protocol: negative delay"},
+        {"server held it longer than the round trip", t1 + 2000ms, t1 + 3000ms, t1 + 90ms,
+         "protocol: negative delay: -910.000 ms"},
+        {"reply before the request (local clock went back)", t1 + 2000ms, t1 + 2000ms, t1 - 5ms,
+         "protocol: negative round trip: -5.000 ms"},
+        {"round trip past the time-out", t1 + 2000ms, t1 + 2001ms, t1 + limit + 1ms,
+         "protocol: round trip of 3001.000 ms exceeds the time-out of 3000.000 ms"},
+        {"absurd round trip", t1 + 2000ms, t1 + 2001ms, t1 + 86400s,
+         "protocol: round trip of 86400000.000 ms exceeds"},
+    };
+    for (const auto& c : cases) {
+        const auto failure = checkRoundTrip(t1, c.t2, c.t3, c.t4, limit);
+        if (!c.error) {
+            EXPECT_FALSE(failure) << c.name << ": " << failure->describe().toStdString();
+        } else {
+            ASSERT_TRUE(failure) << c.name;
+            EXPECT_TRUE(failure->describe().startsWith(c.error))
+                << c.name << ": " << failure->describe().toStdString();
         }
     }
 }

@@ -1,4 +1,6 @@
 #include "startup/command_handler.h"
+#include "contract/budgets.h"
+#include "permissions/permissions.h"
 #include "sntp/tests/fake_sntp_server.h"
 #include "startup/greet_line.h"
 #include "test_support/recording_responder.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 
 using namespace vexal;
@@ -195,43 +198,102 @@ TEST(CommandHandler, GreetWritesOneHarmlessLineWhateverTheName) {
     EXPECT_EQ(lines[0], "output " + QByteArray(kGreetNameLimit, 'a') + "!\n");
 }
 
-TEST(CommandHandler, TimeOffsetBoundsTheExchangesInFlightPerWindow) {
+TEST(CommandHandler, TimeOffsetBoundsTheExchangesInFlight) {
     using namespace sntp::testing;
+    using namespace budget;
     // A server that never answers: every exchange waits for its time-out.
     FakeSntpServer silent([](const QByteArray&, sntp::Nanos) { return QByteArray(); });
     const CommandHandler handler =
-        makeCommandHandler({QStringLiteral("127.0.0.1"), silent.port(), 600ms}, writeToStdout, 3);
+        makeCommandHandler({QStringLiteral("127.0.0.1"), silent.port(), 600ms});
     const auto ask = [&](const QString& window) {
         auto responder = std::make_shared<RecordingResponder>();
         EXPECT_TRUE(handler({"get_time_offset", {}, window, responder}));
         return responder;
     };
+    const QString prefix = QStringLiteral("Error al sincronizar con el servidor SNTP: ");
+    const QString windowFull =
+        prefix + "too many exchanges in flight from this window (at most %1)";
+    const QString sharedFull = prefix +
+                               "too many exchanges in flight from the windows other than the "
+                               "console (at most %1 together)";
 
-    std::vector<std::shared_ptr<RecordingResponder>> looping;
-    for (int i = 0; i < 10; ++i) looping.push_back(ask("screen_1_VUZA4ZUV_X"));
-    // Past the bound the call is answered at once, with the command's own error text.
-    for (int i = 3; i < 10; ++i) {
-        ASSERT_TRUE(looping[i]->settled()) << i;
-        EXPECT_FALSE(looping[i]->ok());
-        EXPECT_EQ(looping[i]->value().toString(),
-                  "Error al sincronizar con el servidor SNTP: too many exchanges in flight from "
-                  "this window (at most 3)");
+    // Two displays and the console call in a loop. Past a bound the call is answered at once,
+    // with the command's own error text.
+    struct Flood {
+        QString window;
+        int admitted;
+        QString refusal;
+    } floods[] = {
+        {"screen_1_VUZA4ZUV_X", std::min(kTimeOffsetPerWindow, kTimeOffsetSharedExchanges),
+         windowFull.arg(kTimeOffsetPerWindow)},
+        {"screen_2_K3J9", kTimeOffsetSharedExchanges - kTimeOffsetPerWindow,
+         sharedFull.arg(kTimeOffsetSharedExchanges)},
+        {permissions::mainWindowLabel(), kTimeOffsetPerConsole,
+         windowFull.arg(kTimeOffsetPerConsole)},
+    };
+    std::vector<std::shared_ptr<RecordingResponder>> admitted;
+    for (const Flood& f : floods) {
+        for (int i = 0; i < f.admitted + 5; ++i) {
+            auto r = ask(f.window);
+            if (i < f.admitted) {
+                EXPECT_FALSE(r->settled()) << f.window.toStdString() << " " << i;
+                admitted.push_back(r);
+                continue;
+            }
+            ASSERT_TRUE(r->settled()) << f.window.toStdString() << " " << i;
+            EXPECT_FALSE(r->ok());
+            EXPECT_EQ(r->value().toString(), f.refusal) << f.window.toStdString();
+        }
     }
-    // Another window still gets its exchange.
-    auto other = ask("main");
-    EXPECT_FALSE(other->settled());
 
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(waitForAnswer(*looping[i]));
-    ASSERT_TRUE(waitForAnswer(*other));
-    for (const auto& r : {looping[0], looping[1], looping[2], other}) {
+    for (const auto& r : admitted) {
+        ASSERT_TRUE(waitForAnswer(*r));
         EXPECT_EQ(r->answers(), 1);
-        EXPECT_TRUE(
-            r->value().toString().startsWith("Error al sincronizar con el servidor SNTP: io: "))
+        EXPECT_TRUE(r->value().toString().startsWith(prefix + "io: timed out"))
             << r->value().toString().toStdString();
     }
     // Only the admitted exchanges reached the server; once they ended the window may ask again.
-    EXPECT_EQ(silent.requests(), 4);
+    EXPECT_EQ(silent.requests(), int(admitted.size()));
     auto again = ask("screen_1_VUZA4ZUV_X");
     EXPECT_FALSE(again->settled());
     ASSERT_TRUE(waitForAnswer(*again));
+}
+
+TEST(CommandHandler, TheConsolesTimeOffsetNeverWaitsBehindFloodingDisplays) {
+    using namespace sntp::testing;
+    // Silent to the displays' exchanges (the first ones to arrive), answers the console's.
+    int seen = 0;  // on the server's thread only
+    FakeSntpServer fake([&](const QByteArray& request, sntp::Nanos receivedAt) {
+        return ++seen > budget::kTimeOffsetSharedExchanges
+                   ? makeReply(request, {.skew = 2500ms}, receivedAt)
+                   : QByteArray();
+    });
+    const CommandHandler handler =
+        makeCommandHandler({QStringLiteral("127.0.0.1"), fake.port(), 3000ms});
+    std::vector<std::shared_ptr<RecordingResponder>> flooding;
+    for (int i = 0; i < 20; ++i) {
+        auto responder = std::make_shared<RecordingResponder>();
+        handler({"get_time_offset", {}, i % 2 ? "screen_1" : "monitor_1", responder});
+        if (!responder->settled()) flooding.push_back(responder);
+    }
+    ASSERT_EQ(int(flooding.size()), budget::kTimeOffsetSharedExchanges);
+    // Every admitted exchange is waiting on the silent server.
+    QElapsedTimer clock;
+    clock.start();
+    while (fake.requests() < int(flooding.size()) && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(fake.requests(), int(flooding.size()));
+
+    auto console = std::make_shared<RecordingResponder>();
+    clock.restart();
+    handler({"get_time_offset", {}, permissions::mainWindowLabel(), console});
+    ASSERT_TRUE(waitForAnswer(*console));
+    const qint64 answeredAfter = clock.elapsed();
+    // Answered while every display exchange still hangs: it never waited for a thread.
+    for (const auto& r : flooding) EXPECT_FALSE(r->settled());
+    EXPECT_TRUE(console->ok()) << console->value().toString().toStdString();
+    EXPECT_NEAR(console->value().toDouble(), -2500.0, 5.0);
+    EXPECT_LT(answeredAfter, 1500);
+
+    for (const auto& r : flooding) ASSERT_TRUE(waitForAnswer(*r));
 }
