@@ -18,8 +18,9 @@ export async function hostInvoke(page, command, args = {}) {
               pending.delete(id);
               p({ ok, value: json === '' ? null : JSON.parse(json) });
             });
-            b.event.connect((handler, name, json) =>
-              events.push({ handler, name, payload: JSON.parse(json || 'null') }),
+            // sender: the label of the window that sent the event, null for the host's own.
+            b.event.connect((handler, name, json, sender) =>
+              events.push({ handler, name, payload: JSON.parse(json || 'null'), sender: sender || null }),
             );
             let next = 1_000_000;
             resolve({

@@ -94,6 +94,7 @@ test('a broadcast from the display window reaches a listener in the main window'
     handler: 77,
     name: 'norvik:unauthorized',
     payload: { error: 'Sesión expirada o acceso denegado' },
+    sender: DISPLAY_LABEL,
   });
 });
 

@@ -26,7 +26,8 @@ ignoreInput();
 
 /** Reports the page's state to the console, from the cache and the page's clock. */
 function StateReport(): null {
-  // To this window's own label: the panel that projects it listens there.
+  // To this window's own label: the panel that projects it listens there, and takes a report
+  // only when the host stamps it with this window's label as its sender.
   const stop = reportDisplayState(client, useRoundClock(), health, (report) => {
     hostReady()
       .then(() => emitTo(currentLabel(), DISPLAY_STATE_EVENT, report))

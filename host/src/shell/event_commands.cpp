@@ -1,6 +1,9 @@
 #include "shell/event_commands.h"
 
 #include "contract/args.h"
+#include "contract/budgets.h"
+#include "permissions/permissions.h"
+#include "shell/json_text.h"
 
 namespace vexal::shell {
 
@@ -43,7 +46,21 @@ void listen(EventRouter& listeners, const Invocation& inv) {
     }
     std::optional<QString> t;
     if (target.isString()) t = target.toString();
-    listeners.listen(inv.windowLabel, *name, t, handler.toInt());
+    // What is sent to a label (its window's life, the files dropped on it, its reports) is for
+    // that window and the console; any window hears broadcasts.
+    if (t && !permissions::mayActOn(inv.windowLabel, *t)) {
+        inv.responder->reject(argumentError(
+            inv.command, "target"_L1,
+            QStringLiteral("window `%1` may listen only on its own label").arg(inv.windowLabel)));
+        return;
+    }
+    if (!listeners.listen(inv.windowLabel, *name, t, handler.toInt())) {
+        inv.responder->reject(
+            argumentError(inv.command, "event"_L1,
+                          QStringLiteral("too many listeners in this window (at most %1)")
+                              .arg(budget::kListenersPerWindow)));
+        return;
+    }
     inv.responder->resolve(handler.toInt());
 }
 
@@ -57,12 +74,30 @@ void unlisten(EventRouter& listeners, const Invocation& inv) {
     inv.responder->resolve(QJsonValue());
 }
 
+// The "payload" argument of emit and emit_to; rejects the call when its JSON text is over
+// budget::kEmitPayloadBytes.
+std::optional<QJsonValue> payloadArg(const Invocation& inv) {
+    const QJsonValue payload = inv.args.value("payload"_L1);
+    const qsizetype bytes = toJsonText(payload).toUtf8().size();
+    if (bytes > budget::kEmitPayloadBytes) {
+        inv.responder->reject(argumentError(
+            inv.command, "payload"_L1,
+            QStringLiteral("%1 bytes of JSON, more than an event may carry (at most %2)")
+                .arg(bytes)
+                .arg(budget::kEmitPayloadBytes)));
+        return std::nullopt;
+    }
+    return payload;
+}
+
 void emitToAll(EventSink& events, const Invocation& inv) {
     const auto name = eventArg(inv, EventUse::Send);
     if (!name) return;
+    const auto payload = payloadArg(inv);
+    if (!payload) return;
     // Answer first, so the caller's promise settles even if a listener closes it.
     inv.responder->resolve(QJsonValue());
-    events.broadcast(*name, inv.args.value("payload"_L1));
+    events.broadcast(*name, *payload, inv.windowLabel);
 }
 
 void emitToLabel(EventSink& events, const Invocation& inv) {
@@ -73,8 +108,10 @@ void emitToLabel(EventSink& events, const Invocation& inv) {
         inv.responder->reject(argumentError(inv.command, "target"_L1, u"expected a string"_s));
         return;
     }
+    const auto payload = payloadArg(inv);
+    if (!payload) return;
     inv.responder->resolve(QJsonValue());
-    events.sendTo(*target, *name, inv.args.value("payload"_L1));
+    events.sendTo(*target, *name, *payload, inv.windowLabel);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 // A listener belongs to the window whose page registered it and is known there by the page's
 // handler number. Without a target it hears broadcasts; with a target label it also hears
 // events sent to that label (including the shell's window notifications for that label).
+// A window holds at most budget::kListenersPerWindow listeners.
 #include "common/facts.h"
 
+#include <QHash>
 #include <QString>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -35,10 +38,14 @@ struct Delivery {
     bool operator==(const Delivery&) const = default;
 };
 
+// Listeners are kept by event (in registration order) and by window (by handler number), so
+// registering, removing and picking cost a lookup, not a walk over every window's listeners.
 class EventRouter {
 public:
-    // Registers (or replaces) the listener `handler` of `window`.
-    void listen(const QString& window, const QString& event, std::optional<QString> target,
+    // Registers (or replaces) the listener `handler` of `window`. False, with nothing changed,
+    // when `window` already holds budget::kListenersPerWindow listeners and `handler` is not
+    // one of them. A replaced listener counts as registered now.
+    bool listen(const QString& window, const QString& event, std::optional<QString> target,
                 int handler);
     // Removes the listener `handler` of `window`; false when there was none.
     bool unlisten(const QString& window, int handler);
@@ -50,16 +57,28 @@ public:
     // Targeted: the listeners of `event` registered with `target`.
     std::vector<Delivery> emitTo(const QString& target, const QString& event) const;
 
-    std::size_t size() const { return listeners_.size(); }
+    std::size_t size() const { return size_; }
+    // The listeners `window` holds.
+    int count(const QString& window) const;
 
 private:
     struct Listener {
         QString window;
-        QString event;
         std::optional<QString> target;
         int handler;
     };
-    std::vector<Listener> listeners_;  // in registration order
+    struct Place {
+        QString event;
+        quint64 order;
+    };
+    void remove(const Place& place);
+
+    // event → its listeners by registration order
+    QHash<QString, std::map<quint64, Listener>> byEvent_;
+    // window → handler number → where its listener is
+    QHash<QString, QHash<int, Place>> byWindow_;
+    quint64 nextOrder_ = 0;
+    std::size_t size_ = 0;
 };
 
 }  // namespace vexal::shell

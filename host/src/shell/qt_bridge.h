@@ -24,8 +24,11 @@ public:
 Q_SIGNALS:
     // ok = true resolves the call, false rejects it; the value is JSON text.
     void response(int id, bool ok, const QString& valueJson);
-    // A cross-window event for the page's listener `handlerId`; the payload is JSON text.
-    void event(int handlerId, const QString& eventName, const QString& payloadJson);
+    // A cross-window event for the page's listener `handlerId`; the payload is JSON text. The
+    // sender is the label of the window whose page sent it, as the host knows it; empty for
+    // the host's own notifications.
+    void event(int handlerId, const QString& eventName, const QString& payloadJson,
+               const QString& sender);
 
 private:
     QString label_;

@@ -12,11 +12,13 @@ public:
     EventDelivery(const EventRouter& listeners, const WindowRegistry& windows)
         : listeners_(listeners), windows_(windows) {}
 
-    void broadcast(const QString& event, const QJsonValue& payload) override;
-    void sendTo(const QString& target, const QString& event, const QJsonValue& payload) override;
+    void broadcast(const QString& event, const QJsonValue& payload, const QString& sender) override;
+    void sendTo(const QString& target, const QString& event, const QJsonValue& payload,
+                const QString& sender) override;
 
 private:
-    void deliver(const std::vector<Delivery>& to, const QString& event, const QJsonValue& payload);
+    void deliver(const std::vector<Delivery>& to, const QString& event, const QJsonValue& payload,
+                 const QString& sender);
 
     const EventRouter& listeners_;
     const WindowRegistry& windows_;

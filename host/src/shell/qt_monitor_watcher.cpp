@@ -28,7 +28,7 @@ void MonitorWatcher::watch() {
     settled_->setSingleShot(true);
     settled_->setInterval(kSettleMs);
     connect(settled_, &QTimer::timeout, this,
-            [this] { events_.broadcast(host_event::kMonitorsChanged, QJsonValue()); });
+            [this] { events_.broadcast(host_event::kMonitorsChanged, QJsonValue(), kHostSender); });
     refit_ = new QTimer(this);
     refit_->setSingleShot(true);
     refit_->setInterval(kRefitMs);

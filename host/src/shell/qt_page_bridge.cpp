@@ -32,8 +32,9 @@ void PageBridge::answer(int id, bool ok, const QString& valueJson) {
     emit bridge_->response(id, ok, valueJson);
 }
 
-void PageBridge::deliver(int handlerId, const QString& event, const QString& payloadJson) {
-    emit bridge_->event(handlerId, event, payloadJson);
+void PageBridge::deliver(int handlerId, const QString& event, const QString& payloadJson,
+                         const QString& sender) {
+    emit bridge_->event(handlerId, event, payloadJson, sender);
 }
 
 void PageBridge::check(std::function<bool()> current, std::function<void()> restart) {

@@ -20,8 +20,10 @@ public:
 
     // The answer of the page's call `id` (JSON text).
     void answer(int id, bool ok, const QString& valueJson);
-    // An event for the page's listener `handlerId` (JSON text).
-    void deliver(int handlerId, const QString& event, const QString& payloadJson);
+    // An event for the page's listener `handlerId` (JSON text) from window `sender` (empty:
+    // the host).
+    void deliver(int handlerId, const QString& event, const QString& payloadJson,
+                 const QString& sender);
 
     // Checks the document that just loaded for the channel and gives it the channel when it
     // has none; when even that fails, calls `restart` to end its renderer. Stops as soon as

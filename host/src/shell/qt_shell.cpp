@@ -53,7 +53,7 @@ QtShell::QtShell(const AppContext& context, ShellSetup setup, std::vector<Plugin
     }
     for (Plugin* p : plugins_) router_.addPlugin(p);
     connect(&windows_, &QtWindowRegistry::created, this, [this](const QString& label) {
-        events_.sendTo(label, host_event::kWindowCreated, labelPayload(label));
+        events_.sendTo(label, host_event::kWindowCreated, labelPayload(label), kHostSender);
     });
     connect(&windows_, &QtWindowRegistry::closed, this, &QtShell::onWindowClosed);
 }
@@ -109,7 +109,7 @@ QString QtShell::appLocalDataDir() const {
 }
 
 void QtShell::emitEvent(const QString& event, const QJsonValue& payload) {
-    events_.broadcast(event, payload);
+    events_.broadcast(event, payload, kHostSender);
 }
 
 ShellWindow* QtShell::makeWindow(const WindowOptions& spec) {
@@ -126,7 +126,7 @@ ShellWindow* QtShell::makeWindow(const WindowOptions& spec) {
     });
     connect(w, &ShellWindow::filesDropped, this,
             [this](const QString& label, const QJsonObject& payload) {
-                events_.sendTo(label, host_event::kFileDrop, payload);
+                events_.sendTo(label, host_event::kFileDrop, payload, kHostSender);
             });
     return w;
 }
@@ -135,7 +135,7 @@ void QtShell::onWindowClosed(const QString& label, quint64 lastDocument) {
     listeners_.dropWindow(label);
     monitors_.forget(label);
     for (Plugin* p : plugins_) p->documentsGone(label, lastDocument);
-    events_.sendTo(label, host_event::kWindowDestroyed, labelPayload(label));
+    events_.sendTo(label, host_event::kWindowDestroyed, labelPayload(label), kHostSender);
 }
 
 void QtShell::onInvoke(ShellWindow* window, quint64 generation, const QString& command,

@@ -104,9 +104,10 @@ void ShellWindow::answer(quint64 generation, int id, bool ok, const QString& val
     bridge_->answer(id, ok, valueJson);
 }
 
-void ShellWindow::deliverEvent(int handlerId, const QString& event, const QString& payloadJson) {
+void ShellWindow::deliverEvent(int handlerId, const QString& event, const QString& payloadJson,
+                               const QString& sender) {
     if (closed_) return;
-    bridge_->deliver(handlerId, event, payloadJson);
+    bridge_->deliver(handlerId, event, payloadJson, sender);
 }
 
 void ShellWindow::showPlaced(QScreen* screen, const QRect& logical, bool fullscreen, bool maximized,

@@ -39,7 +39,9 @@ public:
     quint64 generation() const { return generation_; }
 
     void answer(quint64 generation, int id, bool ok, const QString& valueJson);
-    void deliverEvent(int handlerId, const QString& event, const QString& payloadJson);
+    // An event for the page's listener `handlerId`, sent by window `sender` (empty: the host).
+    void deliverEvent(int handlerId, const QString& event, const QString& payloadJson,
+                      const QString& sender);
 
     // Puts the window at `logical` on `screen` and shows it (full screen when asked).
     void showPlaced(QScreen* screen, const QRect& logical, bool fullscreen, bool maximized,

@@ -1,7 +1,7 @@
 import { describe, it, expect, beforeEach, afterEach } from 'vitest';
 import { cleanup, fireEvent, screen } from '@solidjs/testing-library';
 import { createSignal } from 'solid-js';
-import { emit, emitTo } from '@shared/host';
+import { emit } from '@shared/host';
 import { DISPLAY_STATE_EVENT } from '@shared/displayState';
 import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { UNAUTHORIZED_EVENT } from '@shared/api/messages';
@@ -37,6 +37,9 @@ const trigger = () => selectTrigger(document);
 const pick = (name: string) => pickGame(document.body, name);
 
 const screenWindows = () => host.displayLabels();
+/** A state report as the display window `label` sends it, to its own label. */
+const fromDisplay = (label: string, payload: unknown) =>
+  host.invoke(label, 'plugin:event|emit_to', { target: label, event: DISPLAY_STATE_EVENT, payload });
 
 describe('ScreenPanel', { timeout: UI_TIMEOUT }, () => {
   it('shows an idle panel with its number, the monitor glyph, the chooser and start/stop', () => {
@@ -149,7 +152,7 @@ describe('ScreenPanel while projecting', { timeout: UI_TIMEOUT }, () => {
     const [label] = screenWindows();
     expect(stateLine()).toHaveTextContent('Esperando a la pantalla');
 
-    await emitTo(label, DISPLAY_STATE_EVENT, {
+    await fromDisplay(label, {
       clock: 'counting',
       round: '128',
       secondsToDraw: 134,
@@ -178,7 +181,7 @@ describe('ScreenPanel while projecting', { timeout: UI_TIMEOUT }, () => {
     await settle();
     expect(live()).toHaveAttribute('src', PICTURE);
 
-    await emitTo(label, DISPLAY_STATE_EVENT, {
+    await fromDisplay(label, {
       clock: 'no-data',
       round: '',
       secondsToDraw: null,

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createRoot, createSignal } from 'solid-js';
-import { emitTo } from '@shared/host';
+import { CONSOLE_WINDOW } from '@shared/facts';
 import { installFakeHost, type FakeHost } from '@shared/testing/fakeHost';
 import { DISPLAY_STATE_EVENT, ROUND_MS } from '@shared/displayState';
 import { createDisplayWatch } from './displayWatch';
@@ -28,10 +28,36 @@ function watch(first: string | null) {
   return { line, setLabel, text: () => line()?.text ?? null };
 }
 
-/** What the display window `label` would send about itself. */
-const send = (label: string, payload: unknown) => emitTo(label, DISPLAY_STATE_EVENT, payload);
+/** What window `from` sends to label `to` (by default the display window `to` about itself). */
+const send = (to: string, payload: unknown, from: string = to) =>
+  host.invoke(from, 'plugin:event|emit_to', { target: to, event: DISPLAY_STATE_EVENT, payload });
 
 describe('createDisplayWatch', () => {
+  // Any window may send to the display's label; only the display's own reports count.
+  it.each([
+    { from: 'the display itself', sender: 'screen_2_A' as string | null, heard: true },
+    { from: 'another display', sender: 'screen_1_B', heard: false },
+    { from: 'the console', sender: CONSOLE_WINDOW, heard: false },
+    { from: 'no window', sender: null, heard: false },
+  ])('a report to its label from $from is heard: $heard', async ({ sender, heard }) => {
+    const w = watch('screen_2_A');
+    await vi.advanceTimersByTimeAsync(0);
+    if (sender === null) host.deliver(DISPLAY_STATE_EVENT, report, 'screen_2_A', null);
+    else await send('screen_2_A', report, sender);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(w.text()).toBe(heard ? 'Ronda 128 · sorteo en 02:14' : 'Esperando a la pantalla');
+
+    // A forged report does not replace what the display said either.
+    if (!heard) {
+      await send('screen_2_A', report);
+      await vi.advanceTimersByTimeAsync(0);
+      if (sender === null) host.deliver(DISPLAY_STATE_EVENT, { ...report, round: '999' }, 'screen_2_A', null);
+      else await send('screen_2_A', { ...report, round: '999' }, sender);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(w.text()).toBe('Ronda 128 · sorteo en 02:14');
+    }
+  });
+
   it('hears its own window only, runs the countdown on, and marks a silent display', async () => {
     const w = watch('screen_2_A');
     await vi.advanceTimersByTimeAsync(0);

@@ -1,5 +1,6 @@
 // A panel's live view of its display window: the reports the display sends to its own label,
-// and a one-second clock that runs the countdown on and notices silence.
+// and a one-second clock that runs the countdown on and notices silence. A report counts only
+// when the host says the display window itself sent it: any window may send to that label.
 import { createEffect, createMemo, createSignal, on, onCleanup, type Accessor } from 'solid-js';
 import { listen } from '@shared/host';
 import { DISPLAY_STATE_EVENT, readDisplayStateReport } from '@shared/displayState';
@@ -28,6 +29,7 @@ export function createDisplayWatch(
       listen(
         DISPLAY_STATE_EVENT,
         (e) => {
+          if (e.sender !== watched) return;
           const report = readDisplayStateReport(e.payload);
           if (report && !gone) setHeard({ report, at: now() });
         },

@@ -4,6 +4,11 @@ import { transport } from './transport';
 export interface HostEvent<T = unknown> {
   event: string;
   payload: T;
+  /**
+   * The label of the window whose page sent the event, as the host knows it (a page cannot
+   * choose it); null for the host's own notifications (window life, file drops, monitors).
+   */
+  sender: string | null;
 }
 export type EventCallback<T = unknown> = (e: HostEvent<T>) => void;
 export type UnlistenFn = () => void;
@@ -15,8 +20,8 @@ let wired = false;
 function wire(): void {
   if (wired) return;
   wired = true;
-  transport().onEvent((handlerId, event, payload) => {
-    handlers.get(handlerId)?.({ event, payload });
+  transport().onEvent((handlerId, event, payload, sender) => {
+    handlers.get(handlerId)?.({ event, payload, sender });
   });
 }
 
@@ -29,7 +34,9 @@ export function resetEventsForTests(): void {
 /**
  * Listen for a cross-window event. Without a target the listener hears `emit` from any
  * window; with a target label it also hears `emitTo(target, …)` and the host's window
- * notifications ("window:created", "window:destroyed") for that label.
+ * notifications ("window:created", "window:destroyed") for that label. A window may name only
+ * its own label as target; the console may name any. The host also refuses a window's
+ * listeners past its budget.
  */
 export async function listen<T = unknown>(
   event: string,

@@ -3,6 +3,7 @@ import { QtTransport } from './transport';
 
 // A stand-in for qwebchannel.js: one "bridge" object that answers every invoke with its command.
 let ids: number[] = [];
+let fireEvent: (handlerId: number, event: string, payloadJson: string, sender: string) => void = () => undefined;
 function installChannel() {
   let respond: (id: number, ok: boolean, v: string) => void = () => undefined;
   window.qt = { webChannelTransport: {} };
@@ -17,7 +18,7 @@ function installChannel() {
               setTimeout(() => respond(id, true, JSON.stringify(command)));
             },
             response: { connect: (cb: typeof respond) => (respond = cb) },
-            event: { connect: () => undefined },
+            event: { connect: (cb: typeof fireEvent) => (fireEvent = cb) },
           },
         },
       });
@@ -74,5 +75,21 @@ describe('call ids of one document and the next', () => {
       expect(ids[0]).toBeLessThan(2 ** 31);
     }
     expect(new Set(firsts).size).toBe(3);
+  });
+});
+
+describe('events from the bridge', () => {
+  it('carry the payload and the sender the host stamped, null for the host itself', async () => {
+    installChannel();
+    const t = new QtTransport(1000);
+    const got: unknown[] = [];
+    t.onEvent((handlerId, event, payload, sender) => got.push({ handlerId, event, payload, sender }));
+    await t.ready();
+    fireEvent(3, 'norvik:display_state', '{"round":"7"}', 'screen_2');
+    fireEvent(4, 'window:created', '{"label":"screen_2"}', '');
+    expect(got).toEqual([
+      { handlerId: 3, event: 'norvik:display_state', payload: { round: '7' }, sender: 'screen_2' },
+      { handlerId: 4, event: 'window:created', payload: { label: 'screen_2' }, sender: null },
+    ]);
   });
 });

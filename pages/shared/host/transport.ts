@@ -4,7 +4,10 @@
 //   property label: string                     the label of the window the page runs in
 //   invoke(command, argsJson, id)              call a host command; args are JSON text
 //   signal response(id, ok, valueJson)         the answer: ok=true resolves, ok=false rejects
-//   signal event(handlerId, eventName, payloadJson)  a cross-window event for one listener
+//   signal event(handlerId, eventName, payloadJson, sender)  a cross-window event for one
+//                                              listener; sender is the label of the window whose
+//                                              page sent it, stamped by the host, and '' for the
+//                                              host's own notifications
 // Values travel as JSON text (Qt 6.4 garbles structured signal arguments).
 
 export interface Transport {
@@ -13,14 +16,19 @@ export interface Transport {
   /** Invoke a host command; resolves/rejects with the host's JSON answer. */
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   /** Receive event deliveries addressed to listeners of this page. */
-  onEvent(cb: (handlerId: number, event: string, payload: unknown) => void): void;
+  onEvent(cb: EventSinkFn): void;
 }
+
+/** One delivery: `sender` is the sending window's label, null for the host's own notifications. */
+export type EventSinkFn = (handlerId: number, event: string, payload: unknown, sender: string | null) => void;
 
 interface QtBridge {
   label: string;
   invoke(command: string, argsJson: string, id: number): void;
   response: { connect(cb: (id: number, ok: boolean, valueJson: string) => void): void };
-  event: { connect(cb: (handlerId: number, event: string, payloadJson: string) => void): void };
+  event: {
+    connect(cb: (handlerId: number, event: string, payloadJson: string, sender: string | undefined) => void): void;
+  };
 }
 
 declare global {
@@ -82,7 +90,7 @@ export class QtTransport implements Transport {
   // call (stamped while the page was already changing) then cannot settle a call of this one.
   private nextId = 1 + Math.floor(Math.random() * 0x3fffffff);
   private pending = new Map<number, { resolve: (v: unknown) => void; reject: (e: unknown) => void }>();
-  private listeners: Array<(handlerId: number, event: string, payload: unknown) => void> = [];
+  private listeners: EventSinkFn[] = [];
 
   constructor(waitMs = CHANNEL_WAIT_MS) {
     this.bridge = channelArrives(waitMs).then(
@@ -99,9 +107,10 @@ export class QtTransport implements Transport {
               if (ok) p.resolve(value);
               else p.reject(value);
             });
-            b.event.connect((handlerId, event, payloadJson) => {
+            b.event.connect((handlerId, event, payloadJson, sender) => {
               const payload = parse(payloadJson);
-              for (const l of this.listeners) l(handlerId, event, payload);
+              const from = sender ? sender : null;
+              for (const l of this.listeners) l(handlerId, event, payload, from);
             });
             resolve(b);
           });
@@ -124,7 +133,7 @@ export class QtTransport implements Transport {
     });
   }
 
-  onEvent(cb: (handlerId: number, event: string, payload: unknown) => void): void {
+  onEvent(cb: EventSinkFn): void {
     this.listeners.push(cb);
   }
 }

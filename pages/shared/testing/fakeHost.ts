@@ -1,7 +1,7 @@
 // An in-memory host for page tests: windows, monitors, events, settings stores, commands
 // and HTTP, all observable. Install with `const host = installFakeHost()`.
 import { CONSOLE_WINDOW, DISPLAY_WINDOW_PREFIX } from '../facts';
-import { setTransport, type Transport } from '../host/transport';
+import { setTransport, type EventSinkFn, type Transport } from '../host/transport';
 import { resetEventsForTests } from '../host/event';
 import { WINDOW_CREATED, WINDOW_DESTROYED, type Monitor } from '../host/window';
 
@@ -51,7 +51,7 @@ export class FakeHost {
   autoCreate = true;
 
   private listeners: Listener[] = [];
-  private sinks = new Map<string, (handlerId: number, event: string, payload: Json) => void>();
+  private sinks = new Map<string, EventSinkFn>();
   private storeIds = new Map<number, string>();
   private nextRid = 1;
   private requests = new Map<number, FakeHttpRequest & { response?: FakeHttpResponse }>();
@@ -65,11 +65,12 @@ export class FakeHost {
     };
   }
 
-  deliver(event: string, payload: Json, target: string | null): void {
+  /** Delivers as the host does; `sender` is the sending window's label, null for the host itself. */
+  deliver(event: string, payload: Json, target: string | null, sender: string | null = null): void {
     for (const l of [...this.listeners]) {
       if (l.event !== event) continue;
       if (target !== null && l.target !== target) continue;
-      this.sinks.get(l.window)?.(l.handler, event, payload);
+      this.sinks.get(l.window)?.(l.handler, event, payload, sender);
     }
   }
 
@@ -147,16 +148,19 @@ export class FakeHost {
         return null;
       }
       case 'plugin:event|listen':
+        // As the host: a window listens on its own label only, the console on any.
+        if (a.target != null && a.target !== window && window !== CONSOLE_WINDOW)
+          throw `argument "target" of command "plugin:event|listen": window \`${window}\` may listen only on its own label`;
         this.listeners.push({ window, event: a.event, target: a.target ?? null, handler: a.handler });
         return a.handler;
       case 'plugin:event|unlisten':
         this.listeners = this.listeners.filter((l) => !(l.window === window && l.handler === a.eventId));
         return null;
       case 'plugin:event|emit':
-        this.deliver(a.event, a.payload, null);
+        this.deliver(a.event, a.payload, null, window);
         return null;
       case 'plugin:event|emit_to':
-        this.deliver(a.event, a.payload, a.target);
+        this.deliver(a.event, a.payload, a.target, window);
         return null;
       case 'plugin:store|load': {
         this.store(a.path);

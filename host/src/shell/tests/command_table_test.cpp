@@ -20,8 +20,8 @@ struct NoWindows final : WindowRegistry {
     }
 };
 struct NoDelivery final : EventSink {
-    void broadcast(const QString&, const QJsonValue&) override {}
-    void sendTo(const QString&, const QString&, const QJsonValue&) override {}
+    void broadcast(const QString&, const QJsonValue&, const QString&) override {}
+    void sendTo(const QString&, const QString&, const QJsonValue&, const QString&) override {}
 };
 
 const CommandTable& shellTable() {

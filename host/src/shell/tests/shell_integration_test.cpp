@@ -44,7 +44,7 @@ function host(onReady) {
       const value = v === '' ? null : JSON.parse(v);
       ok ? p.res(value) : p.rej(value);
     });
-    b.event.connect((h, ev, payload) => { const f = handlers.get(h); if (f) f(ev, JSON.parse(payload)); });
+    b.event.connect((h, ev, payload, sender) => { const f = handlers.get(h); if (f) f(ev, JSON.parse(payload), sender); });
     const invoke = (c, a) => new Promise((res, rej) => {
       const id = next++;
       pending.set(id, { res, rej });
@@ -78,9 +78,9 @@ host(async ({ b, ch, invoke, settle, report, handlers }) => {
   await report('main.captureNoWidth', await capture({ label: 'main' }));
   await report('main.captureNobody', await capture({ label: 'screen_none', width: 100 }));
   await report('main.theme', await settle(invoke('plugin:window|theme')));
-  handlers.set(1, (e, p) => report('main.created', p));
-  handlers.set(2, (e, p) => report('main.destroyed', p));
-  handlers.set(3, (e, p) => report('main.ping', p));
+  handlers.set(1, (e, p, sender) => report('main.created', { p, sender }));
+  handlers.set(2, (e, p, sender) => report('main.destroyed', { p, sender }));
+  handlers.set(3, (e, p, sender) => report('main.ping', { p, sender }));
   await invoke('plugin:event|listen', { event: 'window:created', target: 'screen_x', handler: 1 });
   await invoke('plugin:event|listen', { event: 'window:destroyed', target: 'screen_x', handler: 2 });
   await invoke('plugin:event|listen', { event: 'norvik:ping', target: null, handler: 3 });
@@ -118,8 +118,9 @@ host(async ({ b, invoke, settle, report }) => {
 // notifications, leave the application's origin, open a window. It also takes a drop of files.
 const char* kProbePage = R"JS(
 host(async ({ b, invoke, settle, report, handlers }) => {
-  const dropped = new Promise((res) => handlers.set(9, (e, p) => res(p)));
+  const dropped = new Promise((res) => handlers.set(9, (e, p, sender) => res({ p, sender })));
   await invoke('plugin:event|listen', { event: 'window:file-drop', target: b.label, handler: 9 });
+  await report('probe.listenMain', await settle(invoke('plugin:event|listen', { event: 'window:file-drop', target: 'main', handler: 10 })));
   await report('probe.listening', true);
   await report('probe.drop', await dropped);
   await report('probe.closeMain', await settle(invoke('plugin:window|close', { label: 'main' })));
@@ -327,9 +328,14 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
     EXPECT_TRUE(theme == "dark" || theme == "light") << theme.toStdString();
     EXPECT_EQ(one("main.create"), ok(QJsonValue::Null));
     EXPECT_EQ(one("main.duplicate"), refused("a window with label `screen_x` already exists"));
-    EXPECT_EQ(one("main.created"), (QJsonObject{{"label", "screen_x"}}));
-    EXPECT_EQ(one("main.ping"), (QJsonObject{{"from", "screen_x"}}));
-    EXPECT_EQ(one("main.destroyed"), (QJsonObject{{"label", "screen_x"}}));
+    // Each event comes with its sender as the host knows it: the window whose page sent it, or
+    // the empty label for the host's own notifications.
+    const auto from = [](const QJsonValue& p, const char* sender) {
+        return QJsonObject{{"p", p}, {"sender", sender}};
+    };
+    EXPECT_EQ(one("main.created"), from(QJsonObject{{"label", "screen_x"}}, ""));
+    EXPECT_EQ(one("main.ping"), from(QJsonObject{{"from", "screen_x"}}, "screen_x"));
+    EXPECT_EQ(one("main.destroyed"), from(QJsonObject{{"label", "screen_x"}}, ""));
     EXPECT_EQ(one("main.foreign"),
               refused("argument \"options.url\" of command "
                       "\"plugin:webview|create_webview_window\": expected a page of the "
@@ -370,8 +376,13 @@ TEST(ShellRun, PagesTalkToTheHostThroughTheBridge) {
     // Neither a script nor window.open took the page away from the application's origin.
     EXPECT_EQ(one("probe.stayed"), true);
     // The dropped file reached the window's listener, in device pixels of the window.
-    EXPECT_EQ(one("probe.drop"), (QJsonObject{{"paths", QJsonArray{"/tmp/tabla de pagos.pdf"}},
-                                              {"position", QJsonObject{{"x", 30}, {"y", 40}}}}));
+    EXPECT_EQ(one("probe.drop"), from(QJsonObject{{"paths", QJsonArray{"/tmp/tabla de pagos.pdf"}},
+                                                  {"position", QJsonObject{{"x", 30}, {"y", 40}}}},
+                                      ""));
+    // What is sent to the main window is not for another window's ears.
+    EXPECT_EQ(one("probe.listenMain"),
+              refused("argument \"target\" of command \"plugin:event|listen\": window `probe` "
+                      "may listen only on its own label"));
 }
 
 int main(int argc, char** argv) {
