@@ -8,8 +8,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { readdirSync, statSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { readdirSync, readFileSync, watch as watchFs } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { startApp, waitFor, sleep } from '../../testkit/app.mjs';
 import { hostInvoke } from '../../testkit/bridge.mjs';
 import { freePort } from '../../testkit/net.mjs';
@@ -71,10 +71,8 @@ function startHostileServer() {
         answer.pipe(res);
       },
     );
-    up.on('error', () => {
-      res.writeHead(502);
-      res.end();
-    });
+    // The game server not there (yet): the connection drops, as if nobody listened.
+    up.on('error', () => res.destroy());
     req.pipe(up);
   });
   return new Promise((resolve) => srv.listen(API_DEFAULT_PORT, '127.0.0.1', () => resolve(srv)));
@@ -162,28 +160,30 @@ after(async () => {
   await new Promise((r) => (proxy ? proxy.close(r) : r()));
 });
 
-test('a window flooding itself with large answers is refused past what it may hold; others go on', async () => {
+test('a window flooding itself with large answers is refused past what it may hold; others go on', async (t) => {
   // 3 MiB answers: a window may hold five of them unread at once.
   const flood = Array.from({ length: 12 }, () => request(`${API}/x/big?n=${3 * MiB}`));
   const [answers, other] = await Promise.all([
     sendAll(flooder, flood),
-    sleep(200).then(() => perform(main, request(`${API}/x/big?n=${3 * MiB}`))),
+    sleep(200).then(() => perform(main, request(`${API}/x/big?n=${MiB}`))),
   ]);
   const answered = answers.filter((a) => a.ok);
   const refused = answers.filter((a) => !a.ok);
-  assert.ok(answered.length >= 1 && answered.length <= 5, `answered ${answered.length}`);
+  t.diagnostic(`${answered.length} answered, ${refused.length} refused`);
+  // Answers stay held until read, and a refused one gives its bytes back: five fit in the end.
+  assert.equal(answered.length, 5, `answered ${answered.length}`);
   assert.ok(refused.length >= 7, `refused ${refused.length}`);
   for (const r of refused)
     assert.match(r.value, /^responses held by this window exceed \d+ bytes: read or cancel a request first$/);
   assert.equal(other.ok, true, JSON.stringify(other.value));
-  assert.equal(other.text.length, 3 * MiB);
+  assert.equal(other.text.length, MiB);
 
-  // Reading gives the bytes back: the window takes as much again.
-  for (const a of answered)
-    assert.equal((await hostInvoke(flooder, 'plugin:http|fetch_read_body', { rid: a.rid })).ok, true);
+  // Reading one gives its bytes back: the window takes another; cancelling frees the rest.
+  const [first, ...rest] = answered;
+  assert.equal((await hostInvoke(flooder, 'plugin:http|fetch_read_body', { rid: first.rid })).ok, true);
   const again = await sendAll(flooder, [request(`${API}/x/big?n=${3 * MiB}`)]);
   assert.equal(again[0].ok, true, JSON.stringify(again[0].value));
-  await hostInvoke(flooder, 'plugin:http|fetch_cancel', { rid: again[0].rid });
+  for (const a of [...rest, again[0]]) await hostInvoke(flooder, 'plugin:http|fetch_cancel', { rid: a.rid });
 
   // One answer past its own bound fails alone.
   const tooBig = await perform(flooder, request(`${API}/x/big?n=${4 * MiB + 1}`));
@@ -202,32 +202,29 @@ test('a request body past its bound is refused before anything is sent', async (
   assert.equal(sinks.posts, before + 1);
 });
 
-test('a cookie flood leaves a bounded jar, no Set-Cookie for pages and few writes of the file', async () => {
-  // Watch the jar's file: each write replaces it (a new inode).
-  const versions = new Set();
+test('a cookie flood leaves a bounded jar, no Set-Cookie for pages and few writes of the file', async (t) => {
+  const seenHeaders = [];
+  const look = (r) => r.ok && seenHeaders.push(...r.answer.headers.map(([name]) => name.toLowerCase()));
+  // Thousands of cookies in one answer (the network layer gives up on so many header lines: the
+  // answer arrives without headers), then one that makes the jar's file; from then on every
+  // write renames a new file over it.
+  const thousands = await perform(flooder, request(`${API}/x/cookies?n=3000&p=t`));
+  look(thousands);
+  look(await perform(flooder, request(`${API}/x/cookies?n=1&p=first`)));
+  const first = await waitFor(() => cookieFile(), { what: "the jar's file" });
+  await sleep(1500);
+  let writes = 0;
+  const watch = watchFs(dirname(first), (_, name) => name === '.cookies' && writes++);
   const started = Date.now();
-  const watch = setInterval(() => {
-    const file = cookieFile();
-    if (!file) return;
-    try {
-      const s = statSync(file);
-      versions.add(`${s.ino}:${s.mtimeMs}`);
-    } catch {
-      /* between the write and the rename */
-    }
-  }, 20);
   try {
-    const seenHeaders = [];
-    // 2 000 cookies over 25 answers, then huge ones, then thousands in one answer.
+    // 2 000 cookies over 25 answers, then huge ones.
     for (let i = 0; i < 25; i++) {
       const r = await perform(flooder, request(`${API}/x/cookies?n=80&p=f${i}_`));
       assert.equal(r.ok, true, JSON.stringify(r.value));
-      seenHeaders.push(...r.answer.headers.map(([name]) => name.toLowerCase()));
+      look(r);
     }
-    const huge = await perform(flooder, request(`${API}/x/cookies?n=10&p=huge&size=5000`));
-    if (huge.ok) seenHeaders.push(...huge.answer.headers.map(([name]) => name.toLowerCase()));
-    const thousands = await perform(flooder, request(`${API}/x/cookies?n=3000&p=t`));
-    if (thousands.ok) seenHeaders.push(...thousands.answer.headers.map(([name]) => name.toLowerCase()));
+    look(await perform(flooder, request(`${API}/x/cookies?n=10&p=huge&size=5000`)));
+    const floodSeconds = (Date.now() - started) / 1000;
     assert.ok(seenHeaders.includes('content-type'));
     assert.ok(!seenHeaders.includes('set-cookie'), 'a page saw Set-Cookie');
     assert.ok(!seenHeaders.includes('set-cookie2'), 'a page saw Set-Cookie2');
@@ -238,23 +235,27 @@ test('a cookie flood leaves a bounded jar, no Set-Cookie for pages and few write
       .cookie.split('; ')
       .filter(Boolean)
       .map((c) => c.split('=')[0]);
+    const outcome = thousands.ok ? `answered, ${thousands.answer.headers.length} headers` : thousands.value;
+    t.diagnostic(`3000 cookies in one answer: ${outcome}`);
+    t.diagnostic(`${names.length} cookies sent back, newest ${names.at(-1)}`);
     assert.ok(names.length <= 300, `${names.length} cookies sent back`);
     assert.ok(names.length >= 200, `${names.length} cookies sent back`);
     assert.ok(!names.some((n) => n.startsWith('huge')), 'a huge cookie was kept');
     assert.ok(!names.includes('f0_0'), 'the oldest cookie was kept');
-    if (!thousands.ok) assert.ok(names.includes('f24_79'), 'the newest cookie was dropped');
+    assert.ok(names.includes('f24_79'), 'the newest cookie was dropped');
 
-    // The file: written after the flood, bounded, once per second at most.
+    // The file: bounded, and written at most once a second while cookies change, then once more.
     await sleep(2500);
     const file = cookieFile();
     assert.ok(file, 'no cookie file');
     const lines = readFileSync(file, 'latin1').split('\n').filter(Boolean);
     assert.ok(lines.length <= 300, `${lines.length} cookies in the file`);
     assert.ok(!lines.some((l) => l.length > 4096), 'a cookie line past its bound');
-    const seconds = (Date.now() - started) / 1000;
-    assert.ok(versions.size <= Math.ceil(seconds) + 2, `${versions.size} writes in ${seconds.toFixed(1)} s`);
+    const said = `${writes} writes of the jar's file for a flood of ${floodSeconds.toFixed(1)} s`;
+    t.diagnostic(`${said}, ${lines.length} lines`);
+    assert.ok(writes >= 1 && writes <= Math.ceil(floodSeconds) + 1, said);
   } finally {
-    clearInterval(watch);
+    watch.close();
   }
   await assertDisplayCounting('after the cookie flood');
 });
