@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QNetworkCookie>
 
+#include <algorithm>
+
 namespace vexal::plugins {
 namespace {
 
