@@ -8,6 +8,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 namespace vexal::plugins {
 namespace {
 
@@ -63,6 +65,31 @@ HttpClient::Request* HttpClient::ownedBy(qint64 rid, const RequestOwner& owner,
     return request;
 }
 
+qint64 HttpClient::bytesHeldBy(const QString& window) const {
+    const auto it = m_heldBytes.find(window);
+    return it == m_heldBytes.end() ? 0 : it->second;
+}
+
+QByteArray HttpClient::takeBody(Request& request) {
+    QByteArray body = std::move(request.body);
+    request.body = QByteArray();
+    const auto held = m_heldBytes.find(request.owner.window);
+    if (held != m_heldBytes.end() && (held->second -= request.counted) <= 0)
+        m_heldBytes.erase(held);
+    request.counted = 0;
+    return body;
+}
+
+void HttpClient::erase(std::map<qint64, Request>::iterator it) {
+    (void)takeBody(it->second);
+    m_requests.erase(it);
+}
+
+void HttpClient::erase(qint64 rid) {
+    const auto it = m_requests.find(rid);
+    if (it != m_requests.end()) erase(it);
+}
+
 int HttpClient::heldBy(const QString& window) const {
     int held = 0;
     for (const auto& [rid, request] : m_requests)
@@ -75,13 +102,14 @@ std::variant<qint64, QString> HttpClient::add(OutgoingRequest outgoing, ScopeChe
     if (heldBy(owner.window) >= m_options.maxRequestsPerWindow)
         return u"too many open requests in this window (at most %1): read or cancel one first"_s
             .arg(m_options.maxRequestsPerWindow);
+    if (outgoing.body && outgoing.body->size() > m_options.maxRequestBodyBytes)
+        return u"request body exceeds %1 bytes"_s.arg(m_options.maxRequestBodyBytes);
     const qint64 rid = m_nextRid++;
     Request request;
     request.hop = {outgoing.parsedUrl, outgoing.method, outgoing.headers, outgoing.body};
     request.outgoing = std::move(outgoing);
     request.scope = std::move(scope);
     request.owner = std::move(owner);
-    request.maxBodyBytes = m_options.maxBodyBytes;
     m_requests.emplace(rid, std::move(request));
     return rid;
 }
@@ -90,7 +118,7 @@ void HttpClient::send(qint64 rid, const RequestOwner& owner, std::shared_ptr<Res
     Request* request = ownedBy(rid, owner, *responder);
     if (!request) return;
     if (request->state == State::Cancelled) {
-        m_requests.erase(rid);
+        erase(rid);
         responder->reject(u"request cancelled"_s);
         return;
     }
@@ -130,7 +158,7 @@ void HttpClient::startHop(qint64 rid, Request& request) {
         reply = m_network.sendCustomRequest(net, method, static_cast<QIODevice*>(nullptr));
 
     request.reply = reply;
-    request.body.clear();
+    (void)takeBody(request);  // a redirect's own body is not the answer
     connect(reply, &QNetworkReply::readyRead, this, [this, rid] { onReadyRead(rid); });
     connect(reply, &QNetworkReply::finished, this, [this, rid] { onFinished(rid); });
 }
@@ -138,12 +166,39 @@ void HttpClient::startHop(qint64 rid, Request& request) {
 void HttpClient::onReadyRead(qint64 rid) {
     Request* request = find(rid);
     if (!request || !request->reply) return;
-    request->body += request->reply->readAll();
-    if (request->body.size() > request->maxBodyBytes && request->abort == Abort::None) {
-        request->abort = Abort::TooLarge;
-        request->body.clear();
-        request->reply->abort();
+    take(*request, request->reply->readAll());
+}
+
+void HttpClient::take(Request& request, const QByteArray& chunk) {
+    if (chunk.isEmpty() || request.abort != Abort::None) return;
+    const qint64 size = request.body.size() + chunk.size();
+    const qint64 room = m_options.maxHeldBytesPerWindow - bytesHeldBy(request.owner.window);
+    Abort refusal = Abort::None;
+    if (size > m_options.maxResponseBytes)
+        refusal = Abort::TooLarge;
+    else if (size - request.counted > room)
+        refusal = Abort::WindowFull;
+    if (refusal != Abort::None) {
+        request.abort = refusal;
+        (void)takeBody(request);
+        if (request.reply) request.reply->abort();
+        return;
     }
+    qint64 counted = std::max(size, request.counted);
+    if (request.body.isEmpty() && request.reply) {
+        // Room for the whole announced body, so that it arrives without being moved: counted
+        // at once, and only when the window has it.
+        const qint64 announced =
+            request.reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced > size && announced <= m_options.maxResponseBytes &&
+            announced - request.counted <= room) {
+            request.body.reserve(announced);
+            counted = announced;
+        }
+    }
+    m_heldBytes[request.owner.window] += counted - request.counted;
+    request.counted = counted;
+    request.body.append(chunk);
 }
 
 bool HttpClient::redirect(qint64 rid, Request& request, QNetworkReply& reply, int status) {
@@ -178,6 +233,7 @@ void HttpClient::onFinished(qint64 rid) {
         request->abort = Abort::RedirectRefused;
     }
 
+    if (request->abort == Abort::None && reply->isOpen()) take(*request, reply->readAll());
     const std::shared_ptr<Responder> responder = std::move(request->responder);
     QString failure;
     switch (request->abort) {
@@ -188,7 +244,12 @@ void HttpClient::onFinished(qint64 rid) {
         failure = request->refusal;
         break;
     case Abort::TooLarge:
-        failure = u"response body exceeds %1 bytes"_s.arg(request->maxBodyBytes);
+        failure = u"response body exceeds %1 bytes"_s.arg(m_options.maxResponseBytes);
+        break;
+    case Abort::WindowFull:
+        failure =
+            u"responses held by this window exceed %1 bytes: read or cancel a request first"_s.arg(
+                m_options.maxHeldBytesPerWindow);
         break;
     case Abort::None: {
         if (!status.isValid() ||
@@ -198,13 +259,21 @@ void HttpClient::onFinished(qint64 rid) {
     }
     }
     if (!failure.isEmpty()) {
-        m_requests.erase(rid);
+        erase(rid);
         responder->reject(failure);
         return;
     }
 
-    request->body += reply->readAll();
     request->state = State::Received;
+    if (request->body.capacity() > request->body.size()) {
+        // Room reserved or grown for more than arrived is given back.
+        request->body.squeeze();
+        const qint64 unused = request->counted - request->body.size();
+        if (unused > 0) {
+            m_heldBytes[request->owner.window] -= unused;
+            request->counted = request->body.size();
+        }
+    }
     QJsonObject answer;
     answer.insert(u"status"_s, status.toInt());
     answer.insert(u"statusText"_s,
@@ -223,9 +292,13 @@ void HttpClient::readBody(qint64 rid, const RequestOwner& owner, Responder& resp
         responder.reject(u"the response of request %1 has not arrived"_s.arg(rid));
         return;
     }
-    const QString body = QString::fromLatin1(request->body.toBase64());
+    // The body leaves the request (and the window's count) before it is encoded.
+    QByteArray body = takeBody(*request);
     m_requests.erase(rid);
-    responder.resolve(body);
+    QByteArray text = body.toBase64();
+    body = QByteArray();
+    // Base64 is ASCII: handed over as Latin-1, with no UTF-16 copy on the way.
+    responder.resolve(QJsonValue(QLatin1StringView(text)));
 }
 
 void HttpClient::cancel(qint64 rid, const RequestOwner& owner, Responder& responder) {
@@ -243,7 +316,7 @@ void HttpClient::cancel(qint64 rid, const RequestOwner& owner, Responder& respon
         request->reply->abort();  // finishes at once: the pending send is rejected and freed
         break;
     case State::Received:
-        m_requests.erase(rid);
+        erase(rid);
         break;
     }
     responder.resolve(QJsonValue::Null);
@@ -262,6 +335,7 @@ void HttpClient::drop(const QString& window, const std::function<bool(quint64)>&
             request.reply->deleteLater();
         }
         const std::shared_ptr<Responder> responder = std::move(request.responder);
+        (void)takeBody(request);
         it = m_requests.erase(it);
         // Nobody is left to read the answer; it only settles the call.
         if (responder) responder->reject(u"request cancelled"_s);

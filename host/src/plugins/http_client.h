@@ -7,7 +7,13 @@
 //
 // A request belongs to the page that registered it: the window and the document in it. Other
 // pages cannot see it (its id is unknown to them), and it is freed, in flight or not, when its
-// page goes away (drop()). Each window may hold a bounded number of requests at once.
+// page goes away (drop()). Each window may hold a bounded number of requests at once, and a
+// bounded number of response bytes across them: bytes count from their arrival until the body
+// is handed over or the request ends, and a response that would pass either the response's or
+// the window's bound fails alone, leaving the window's other requests as they were. A request
+// body larger than its bound is refused when the request is registered, before anything is
+// sent. The bounds default to the budgets of contract/budgets.h.
+#include "contract/budgets.h"
 #include "contract/invocation.h"
 #include "plugins/http_redirect.h"
 #include "plugins/http_request.h"
@@ -42,10 +48,14 @@ public:
         // A request fails when no data moves for this long.
         std::chrono::milliseconds transferTimeout{20000};
         // A response body larger than this fails the request.
-        qint64 maxBodyBytes = 16 * 1024 * 1024;
+        qint64 maxResponseBytes = budget::kHttpResponseBytes;
+        // Response bytes one window may hold at once, across its requests.
+        qint64 maxHeldBytesPerWindow = budget::kHttpBytesHeldPerWindow;
+        // A request body larger than this is refused by "fetch".
+        qint64 maxRequestBodyBytes = budget::kHttpRequestBodyBytes;
         // Requests one window may hold at once, from "fetch" until "fetch_read_body" or
-        // "fetch_cancel" (a page of this program holds a handful).
-        int maxRequestsPerWindow = 64;
+        // "fetch_cancel".
+        int maxRequestsPerWindow = budget::kHttpRequestsPerWindow;
         // Where cookies are kept across runs; empty: in memory only.
         QString cookieFile;
         // TLS settings of every request; the system's defaults when unset.
@@ -75,12 +85,14 @@ public:
 
     // Requests held by `window` (tests, the bound).
     int heldBy(const QString& window) const;
+    // Response bytes held for `window` (tests, the bound).
+    qint64 bytesHeldBy(const QString& window) const;
 
     QNetworkAccessManager& network() { return m_network; }
 
 private:
     enum class State { Ready, Cancelled, InFlight, Received };
-    enum class Abort { None, Cancelled, RedirectRefused, TooLarge };
+    enum class Abort { None, Cancelled, RedirectRefused, TooLarge, WindowFull };
     struct Request {
         OutgoingRequest outgoing;
         ScopeCheck scope;
@@ -93,11 +105,18 @@ private:
         Abort abort = Abort::None;
         QString refusal;  // the failure of a refused redirect
         QByteArray body;
-        qint64 maxBodyBytes = 0;
+        qint64 counted = 0;  // bytes of the body counted in m_heldBytes (room reserved included)
     };
 
     void startHop(qint64 rid, Request& request);
     void onReadyRead(qint64 rid);
+    // Adds arrived bytes to the body, or aborts the transfer when a bound would be passed.
+    void take(Request& request, const QByteArray& chunk);
+    // Moves the body out of the request and gives its bytes back to the window.
+    QByteArray takeBody(Request& request);
+    // Frees a request, giving its bytes back.
+    void erase(std::map<qint64, Request>::iterator it);
+    void erase(qint64 rid);
     void onFinished(qint64 rid);
     // A redirect answer: starts the next hop and returns true, or returns false with
     // request.refusal set.
@@ -110,6 +129,7 @@ private:
     Options m_options;
     QNetworkAccessManager m_network;
     std::map<qint64, Request> m_requests;
+    std::map<QString, qint64> m_heldBytes;  // per window, of bodies in m_requests
     qint64 m_nextRid = 1;
 };
 

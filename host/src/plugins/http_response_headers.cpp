@@ -4,16 +4,16 @@
 
 namespace vexal::plugins {
 
+bool isCookieSettingHeader(QByteArrayView name) {
+    return name.compare("set-cookie", Qt::CaseInsensitive) == 0 ||
+           name.compare("set-cookie2", Qt::CaseInsensitive) == 0;
+}
+
 QJsonArray responseHeaderPairs(const QList<QPair<QByteArray, QByteArray>>& rawPairs) {
     QJsonArray out;
     for (const auto& [name, value] : rawPairs) {
-        const QString nameText = QString::fromLatin1(name);
-        if (name.compare("set-cookie", Qt::CaseInsensitive) == 0) {
-            for (const QByteArray& cookie : value.split('\n'))
-                out.append(QJsonArray{nameText, QString::fromLatin1(cookie)});
-        } else {
-            out.append(QJsonArray{nameText, QString::fromLatin1(value)});
-        }
+        if (isCookieSettingHeader(name)) continue;
+        out.append(QJsonArray{QString::fromLatin1(name), QString::fromLatin1(value)});
     }
     return out;
 }

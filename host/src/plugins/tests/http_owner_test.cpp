@@ -1,7 +1,8 @@
 // The HTTP client's request table seen by several pages: a request belongs to the window and
-// document that registered it, is invisible to every other page, goes when its page goes, and
-// each window holds a bounded number. Ends with a seeded simulation of pages that register,
-// send, read, cancel, reload, crash and peek at each other's requests in random order.
+// document that registered it, is invisible to every other page, goes when its page goes (with
+// the response bytes it held), and each window holds a bounded number. Ends with a seeded
+// simulation of pages that register, send, read, cancel, reload, crash and peek at each other's
+// requests in random order.
 #include "plugins/http_plugin.h"
 
 #include "test_support/plugin_calls.h"
@@ -26,12 +27,14 @@ using testing::call;
 using testing::RecordingResponder;
 using testing::waitUntil;
 
+constexpr char kQuickBody[] = R"({"ok":true})";
+
 // Answers every request at once.
 class QuickServer {
 public:
     QuickServer() {
         server.Get("/ok", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(R"({"ok":true})", "application/json");
+            res.set_content(kQuickBody, "application/json");
         });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
@@ -351,6 +354,17 @@ void simulate(HttpOwnerTest& t, quint32 seed, int steps, int bound) {
                          .arg(expected)
                          .toStdString());
             if (t.held(w) > bound) fail("bound exceeded");
+            // Only answered, unread bodies hold bytes; everything else has given them back.
+            qint64 bytes = 0;
+            for (const auto& [rid, m] : model)
+                if (m.window == w && m.state == Modelled::State::Answered)
+                    bytes += qint64(sizeof(kQuickBody) - 1);
+            if (t.plugin->client()->bytesHeldBy(w) != bytes)
+                fail(QStringLiteral("%1 holds %2 bytes, expected %3")
+                         .arg(w)
+                         .arg(t.plugin->client()->bytesHeldBy(w))
+                         .arg(bytes)
+                         .toStdString());
         }
         if (::testing::Test::HasFailure()) return;
     }

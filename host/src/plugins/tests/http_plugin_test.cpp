@@ -234,11 +234,15 @@ TEST_F(HttpPluginTest, PassesHeadersAsReceived) {
     EXPECT_EQ(headerValues(empty.response, "content-length"), (QJsonArray{"0"}));
     EXPECT_TRUE(empty.body.isEmpty());
 
-    // Each cookie stays its own header.
+    // Cookies go to the jar, never to the page (the next request carries them back).
     const Result cookies = perform(server.url("/api/cookie"));
-    EXPECT_EQ(headerValues(cookies.response, "set-cookie"),
-              QJsonArray::fromStringList(server.sent("Set-Cookie")));
+    ASSERT_TRUE(cookies.failure.isEmpty()) << cookies.failure.toStdString();
     EXPECT_EQ(server.sent("Set-Cookie").size(), 2);
+    EXPECT_TRUE(headerValues(cookies.response, "set-cookie").isEmpty());
+    EXPECT_FALSE(headerValues(cookies.response, "content-type").isEmpty());
+    const QJsonObject echo =
+        QJsonDocument::fromJson(perform(server.url("/api/echo")).body).object();
+    EXPECT_TRUE(echo.value("cookie").toString().contains("keep=1"));
 }
 
 TEST_F(HttpPluginTest, ReturnsBinaryBodiesByteForByte) {
@@ -403,7 +407,7 @@ TEST_F(HttpPluginTest, StalledTransferTimesOut) {
 
 TEST_F(HttpPluginTest, OversizedBodyFailsTheRequest) {
     HttpClient::Options options;
-    options.maxBodyBytes = 1024;
+    options.maxResponseBytes = 1024;
     startPlugin(options);
     const Result r = perform(server.url("/api/binary"));
     EXPECT_TRUE(r.failure.startsWith("response body exceeds")) << r.failure.toStdString();

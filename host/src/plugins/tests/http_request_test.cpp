@@ -133,20 +133,25 @@ TEST(HttpRequest, RefusesTheMethodsNoPageMaySend) {
         EXPECT_TRUE(parseHttpRequest(config(method, "https://api.norvik.bet/")).request) << method;
 }
 
-TEST(HttpResponseHeaders, SplitsJoinedCookiesAndKeepsBytes) {
-    const QJsonArray pairs = responseHeaderPairs({
-        {"Content-Type", "text/plain; charset=iso-8859-1"},
-        {"X-Multi", "a, b"},
-        {"Set-Cookie", "a=1; Path=/\nb=2; Max-Age=60"},
-        {"X-Latin", "caf\xe9"},
-    });
-    EXPECT_EQ(pairs, (QJsonArray{
-                         QJsonArray{"Content-Type", "text/plain; charset=iso-8859-1"},
-                         QJsonArray{"X-Multi", "a, b"},
-                         QJsonArray{"Set-Cookie", "a=1; Path=/"},
-                         QJsonArray{"Set-Cookie", "b=2; Max-Age=60"},
-                         QJsonArray{"X-Latin", QStringLiteral("caf\u00e9")},
-                     }));
+TEST(HttpResponseHeaders, CookiesNeverReachThePageAndEverythingElseKeepsItsBytes) {
+    struct Case {
+        const char* name;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"Set-Cookie", false},  {"set-cookie", false},     {"SET-COOKIE", false},
+        {"Set-Cookie2", false}, {"set-cookie2", false},    {"X-Set-Cookie", true},
+        {"Set-Cookies", true},  {"Set-Cookie-Hint", true}, {"Cookie", true},
+        {"Content-Type", true},
+    };
+    for (const Case& c : cases) {
+        const QJsonArray out = responseHeaderPairs(
+            {{"X-Before", "1"}, {c.name, "a=1; Path=/\nb=2"}, {"X-After", "\xe9"}});
+        QJsonArray expected{QJsonArray{"X-Before", "1"}};
+        if (c.shown) expected.append(QJsonArray{c.name, "a=1; Path=/\nb=2"});
+        expected.append(QJsonArray{"X-After", QStringLiteral("\u00e9")});
+        EXPECT_EQ(out, expected) << c.name;
+    }
 }
 
 }  // namespace

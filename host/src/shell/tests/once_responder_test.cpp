@@ -60,6 +60,11 @@ TEST(JsonText, EveryKindOfValueBecomesJsonText) {
         {-1.5, "-1.5"},
         {QStringLiteral("Command x not allowed by ACL"), "\"Command x not allowed by ACL\""},
         {QStringLiteral("Sesión \"expirada\"\n"), "\"Sesión \\\"expirada\\\"\\n\""},
+        // Strings with nothing to escape are quoted as they are; the rest are escaped.
+        {QStringLiteral(""), "\"\""},
+        {QStringLiteral("QUJD+/9=~ !"), "\"QUJD+/9=~ !\""},
+        {QStringLiteral("back\\slash\t"), "\"back\\\\slash\\t\""},
+        {QStringLiteral("\x7f\x01"), "\"\x7f\\u0001\""},
         {QJsonArray{1, "a"}, "[1,\"a\"]"},
         {QJsonObject{{"label", "main"}}, "{\"label\":\"main\"}"},
     };
