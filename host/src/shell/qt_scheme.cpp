@@ -1,5 +1,7 @@
 #include "shell/qt_scheme.h"
 
+#include "common/facts.h"
+
 #include <QBuffer>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -40,9 +42,13 @@ void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         return;
     }
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-    // Before 6.6 a reply carries only its content type.
+    // Before 6.6 a reply carries only its content type; the policy's <meta> in every page then
+    // stands alone.
     QMultiMap<QByteArray, QByteArray> headers;
     headers.insert(QByteArrayLiteral("Access-Control-Allow-Origin"), origin.toUtf8());
+    headers.insert(QByteArrayLiteral("Content-Security-Policy"),
+                   QByteArray(facts::kContentSecurityPolicy.data(),
+                              qsizetype(facts::kContentSecurityPolicy.size())));
     job->setAdditionalResponseHeaders(headers);
 #endif
     auto* body = new QBuffer(job);
