@@ -44,7 +44,10 @@ function contentSecurityPolicy(devServerPort: number): Plugin {
         .join('; ');
       const charset = /<meta charset="[^"]*" \/>/;
       if (!charset.test(html) || content.includes('"')) throw new Error('no place for the page policy');
-      return html.replace(charset, (tag) => `${tag}\n    <meta http-equiv="Content-Security-Policy" content="${content}" />`);
+      return html.replace(
+        charset,
+        (tag) => `${tag}\n    <meta http-equiv="Content-Security-Policy" content="${content}" />`,
+      );
     },
   };
 }

@@ -1,7 +1,5 @@
 #include "shell/qt_scheme.h"
 
-#include "common/facts.h"
-
 #include <QBuffer>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -46,9 +44,8 @@ void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     // stands alone.
     QMultiMap<QByteArray, QByteArray> headers;
     headers.insert(QByteArrayLiteral("Access-Control-Allow-Origin"), origin.toUtf8());
-    headers.insert(QByteArrayLiteral("Content-Security-Policy"),
-                   QByteArray(facts::kContentSecurityPolicy.data(),
-                              qsizetype(facts::kContentSecurityPolicy.size())));
+    if (!reply.contentSecurityPolicy.isEmpty())
+        headers.insert(QByteArrayLiteral("Content-Security-Policy"), reply.contentSecurityPolicy);
     job->setAdditionalResponseHeaders(headers);
 #endif
     auto* body = new QBuffer(job);

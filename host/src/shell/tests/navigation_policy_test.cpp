@@ -46,7 +46,7 @@ TEST(Navigation, EveryFrameStaysOnTheApplicationsOrigin) {
         {"http://127.0.0.2:1430/", false, false},
         {"http://[::1]:1430/", false, false},
         {"http://localhost.:1430/", false, false},
-        {"http://lоcalhost:1430/", false, false},  // a Cyrillic "о"
+        {"http://l%D0%BEcalhost:1430/", false, false},  // a Cyrillic o (U+043E)
         {"ws://localhost:1430/", false, false},
         {"ftp://localhost/", false, false},
         {"qrc:/qtwebchannel/qwebchannel.js", false, false},

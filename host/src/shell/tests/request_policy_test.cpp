@@ -51,8 +51,9 @@ const Case kSubresources[] = {
     // Look-alike hosts.
     {"http://localhost.:1430/", false, false},
     {"vexal://localhost./", false, false},
-    {"http://l\xd0\xbe" "calhost:1430/", false, false},  // a Cyrillic "о"
-    {"vexal://l\xd0\xbe" "calhost/", false, false},
+    {"http://l%D0%BEcalhost:1430/", false, false},    // a Cyrillic o (U+043E)
+    {"http://xn--lcalhost-nbh:1430/", false, false},  // the same in ASCII form
+    {"vexal://l%D0%BEcalhost/", false, false},
     {"http://localhost%2e:1430/", false, false},
     // User info: refused even on an allowed host, and never a way to another.
     {"vexal://localhost@evil.example/", false, false},
