@@ -2,3 +2,5 @@
 // once the document is parsed.
 const index = new URLSearchParams(window.location.search).get('index');
 document.getElementById('monitor-number')!.textContent = index ? index : '?';
+
+export {};
