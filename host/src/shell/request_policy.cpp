@@ -28,7 +28,7 @@ bool RequestPolicy::allows(const QUrl& url, RequestKind kind) const {
     if (!url.isValid()) return false;
     const QString scheme = url.scheme();
     if (scheme == QLatin1String("data")) return kind == RequestKind::Subresource;
-    if (url.hasUserInfo()) return false;
+    if (!url.userInfo().isEmpty()) return false;
     const QString host = url.host();
     if (host.isEmpty()) return false;
     const int port = url.port();
