@@ -144,18 +144,18 @@ test('the listener works: a request from outside the app reaches it', async () =
   assert.deepEqual(hits.splice(0), [`http 127.0.0.2:${port} /control`]);
 });
 
-/** What eval gives in the page: the page policy refuses it, so it tells whether the policy is in force. */
-const evalInPage = (page) =>
+/** Whether an inline script runs in the page: the page policy refuses it, so it tells whether the policy holds. */
+const inlineScriptRuns = (page) =>
   page.evaluate(() => {
-    try {
-      return eval('6 * 7');
-    } catch (e) {
-      return e.name;
-    }
+    const script = document.createElement('script');
+    script.textContent = 'window.__inlineRan = true';
+    document.head.append(script);
+    script.remove();
+    return window.__inlineRan === true;
   });
 
 test("no request of a page's script leaves the app's origin, with or without the page's policy", async () => {
-  assert.equal(await evalInPage(display), 'EvalError', 'the page policy is not in force');
+  assert.equal(await inlineScriptRuns(display), false, 'the page policy is not in force');
   await assertCounting(display, 'before');
   await attack(display, 'policy');
   await sleep(1000);
@@ -168,7 +168,7 @@ test("no request of a page's script leaves the app's origin, with or without the
   await waitFor(() => display.evaluate(() => document.querySelectorAll('[data-number]').length === 80), {
     what: 'display rebuilt',
   });
-  assert.equal(await evalInPage(display), 42, 'the page policy still in force');
+  assert.equal(await inlineScriptRuns(display), true, 'the page policy still in force');
   await attack(display, 'interceptor');
   await sleep(1000);
   assert.deepEqual(hits, [], 'reached the listener past the interceptor');
