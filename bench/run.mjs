@@ -5,11 +5,12 @@
 //
 // Settings (environment): BENCH_STARTS (default 5), BENCH_REST_SECONDS (60),
 // BENCH_BARE (path of vexal-bench-bare-page), BENCH_SERVE (path of vexal-bench-serve),
+// BENCH_REQUEST (path of vexal-bench-request),
 // BENCH_APP (the app to measure; this build's by default), BENCH_BEFORE (path of another build
 // of the app: its live figures and countdown seconds are measured in the same run and printed
 // beside this one's in a before | after table), BENCH_SECONDS_BEFORE (the same for the
 // countdown seconds only), BENCH_PARTS (which parts to run, comma-separated, of
-// startup,live,hardware,seconds,serve,sizes,scale,restore,capture; all by default; hardware: the
+// startup,live,hardware,seconds,serve,request,sizes,scale,restore,capture; all by default; hardware: the
 // live session again on the hardware drawing path (Qt Quick on OpenGL, forced with
 // QT_QUICK_BACKEND=rhi), recorded beside the software path's, not held to a goal; scale:
 // bench/measure/scale.mjs; restore: bench/measure/restore.mjs; capture: the screen panels'
@@ -22,6 +23,7 @@ import { measureStartup } from './measure/startup.mjs';
 import { measureLive } from './measure/live.mjs';
 import { describeFrames } from './measure/frames.mjs';
 import { measureServe } from './measure/serve.mjs';
+import { measureRequest } from './measure/request.mjs';
 import { measureSeconds } from './measure/seconds.mjs';
 import { brotliSizes, sumSizes } from './measure/sizes.mjs';
 import { benchScale } from './measure/scale.mjs';
@@ -36,11 +38,12 @@ const starts = Number(env.BENCH_STARTS ?? 5);
 const restSeconds = Number(env.BENCH_REST_SECONDS ?? 60);
 const bare = env.BENCH_BARE ?? resolve(BIN, 'vexal-bench-bare-page');
 const serveBin = env.BENCH_SERVE ?? resolve(BIN, 'vexal-bench-serve');
+const requestBin = env.BENCH_REQUEST ?? resolve(BIN, 'vexal-bench-request');
 const appBin = env.BENCH_APP || undefined;
 const beforeBin = env.BENCH_BEFORE || undefined;
 const secondsBeforeBin = beforeBin ?? (env.BENCH_SECONDS_BEFORE || undefined);
 const parts = new Set(
-  (env.BENCH_PARTS || 'startup,live,hardware,seconds,serve,sizes,scale,restore,capture')
+  (env.BENCH_PARTS || 'startup,live,hardware,seconds,serve,request,sizes,scale,restore,capture')
     .split(',')
     .map((p) => p.trim()),
 );
@@ -170,6 +173,14 @@ if (parts.has('serve')) {
     `p90 ${fmt(sv.largest.p90Us)} µs; ${kib(sv.largest.brotli)} brotli → ${kib(sv.largest.bytes)}`,
   ]);
   rows.push([`serve, all ${sv.files} files (sum of medians)`, `${fmt(sv.sumMedianUs / 1000, 2)} ms`, '']);
+}
+
+if (parts.has('request')) {
+  log("== the pages' request policy, per request (vexal-bench-request)");
+  for (const r of measureRequest(requestBin)) {
+    log(`${r.name}: ${fmt(r.nsPerRequest, 1)} ns per request`);
+    rows.push([`request policy, ${r.name}`, `${fmt(r.nsPerRequest, 1)} ns per request`, 'median of 5, display mix']);
+  }
 }
 
 if (parts.has('sizes')) {

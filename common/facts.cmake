@@ -26,6 +26,28 @@ foreach(i RANGE ${_event_last})
 endforeach()
 
 set(VEXAL_FACTS_EVENTS "${_event_lines}")
+
+# The pages' Content-Security-Policy, "directive source source; directive source; …": the page
+# build writes the same policy into every page (vite.config.ts), the host sends it with every page
+# file it serves.
+set(_csp "")
+string(JSON _csp_count LENGTH "${_facts}" contentSecurityPolicy)
+math(EXPR _csp_last "${_csp_count} - 1")
+foreach(i RANGE ${_csp_last})
+  string(JSON _directive MEMBER "${_facts}" contentSecurityPolicy ${i})
+  string(JSON _source_count LENGTH "${_facts}" contentSecurityPolicy ${_directive})
+  math(EXPR _source_last "${_source_count} - 1")
+  set(_entry "${_directive}")
+  foreach(j RANGE ${_source_last})
+    string(JSON _source GET "${_facts}" contentSecurityPolicy ${_directive} ${j})
+    string(APPEND _entry " ${_source}")
+  endforeach()
+  if(_csp)
+    string(APPEND _csp "; ")
+  endif()
+  string(APPEND _csp "${_entry}")
+endforeach()
+set(VEXAL_CONTENT_SECURITY_POLICY "${_csp}")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/facts.h.in" "${CMAKE_BINARY_DIR}/generated/common/facts.h" @ONLY)
 
 if(NOT TARGET vexal_facts)

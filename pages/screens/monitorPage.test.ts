@@ -1,31 +1,34 @@
-import { describe, it, expect } from 'vitest';
+import { describe, it, expect, vi, beforeEach } from 'vitest';
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-// @ts-expect-error jsdom comes without type declarations; only its constructor is used here.
-import { JSDOM as UntypedJSDOM } from 'jsdom';
 
-interface PageDom {
-  window: Window & typeof globalThis;
-}
-const JSDOM = UntypedJSDOM as new (html: string, options: { url: string; runScripts?: 'dangerously' }) => PageDom;
+const read = (name: string) => readFileSync(resolve(import.meta.dirname, name), 'utf8');
+const html = read('monitor.html');
+const css = read('monitor.css');
 
-const html = readFileSync(resolve(import.meta.dirname, 'monitor.html'), 'utf8');
-
-function parse(search: string, runScripts: boolean) {
-  return new JSDOM(html, {
-    url: `http://localhost/screens/monitor.html${search}`,
-    runScripts: runScripts ? 'dangerously' : undefined,
-  });
+/** The page's document at `search`, its style sheet applied, before its script has run. */
+function open(search: string) {
+  window.history.replaceState(null, '', `/screens/monitor.html${search}`);
+  document.documentElement.innerHTML = new DOMParser().parseFromString(html, 'text/html').documentElement.innerHTML;
+  const style = document.createElement('style');
+  style.textContent = css;
+  document.head.append(style);
+  return document;
 }
 
 /** The page after its script has run. */
 async function load(search: string) {
-  const dom = parse(search, true);
-  await new Promise((r) => dom.window.addEventListener('load', r));
-  return dom.window.document;
+  const doc = open(search);
+  vi.resetModules();
+  await import('./monitor');
+  return doc;
 }
 
 describe('identification page', () => {
+  beforeEach(() => {
+    document.documentElement.innerHTML = '';
+  });
+
   it.each([
     ['?index=2', '2'],
     ['?index=12&x=1', '12'],
@@ -39,14 +42,16 @@ describe('identification page', () => {
   });
 
   it('shows "?" before its script has run', () => {
-    expect(parse('?index=2', false).window.document.body.textContent!.trim()).toBe('?');
+    expect(open('?index=2').body.textContent!.trim()).toBe('?');
   });
 
-  it('is a self-contained English page titled "Document"', async () => {
-    const doc = await load('?index=1');
+  it('is an English page titled "Document" with no inline script or style', () => {
+    const doc = new DOMParser().parseFromString(html, 'text/html');
     expect(doc.documentElement.lang).toBe('en');
     expect(doc.title).toBe('Document');
-    expect(doc.querySelectorAll('link, script[src]')).toHaveLength(0);
+    // The pages' policy allows only the app's own files: the script and style sheet are files.
+    expect([...doc.querySelectorAll('script')].map((s) => s.getAttribute('src'))).toEqual(['./monitor.ts']);
+    expect(doc.querySelectorAll('style, [style]')).toHaveLength(0);
   });
 
   it('fills the window with a big black bold number on white, centred and not selectable', async () => {

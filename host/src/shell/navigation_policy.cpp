@@ -4,9 +4,7 @@
 
 namespace vexal::shell {
 
-bool mayNavigate(const config::PageOrigin& origin, const QUrl& url, bool mainFrame) {
-    return !mainFrame || origin.isLocal(url);
-}
+bool mayNavigate(const config::PageOrigin& origin, const QUrl& url) { return origin.isLocal(url); }
 
 std::optional<QJsonObject> fileDropPayload(const QList<QUrl>& urls, QPoint physicalPosition) {
     if (urls.isEmpty()) return std::nullopt;

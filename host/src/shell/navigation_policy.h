@@ -1,9 +1,9 @@
 #pragma once
 // Where a window's page may go, and what a drop on a window gives the pages.
 //
-// A window shows the application's own pages only: its main frame never leaves the host's page
-// origin, whatever asks for it (a link, a script, a form, a redirect, a drop). Frames inside a
-// page are the page's own business.
+// A window shows the application's own pages only: neither its main frame nor any frame inside a
+// page leaves the host's page origin, whatever asks for it (a link, a script, a form, a redirect,
+// a drop). What a page loads besides is decided by the request policy (request_policy.h).
 //
 // A drop of files is not opened as a page: the window reports the files to its listeners (the
 // host's "window:file-drop" notification). Anything else dropped (text, links) is the page's to
@@ -19,7 +19,7 @@
 
 namespace vexal::shell {
 
-bool mayNavigate(const config::PageOrigin& origin, const QUrl& url, bool mainFrame);
+bool mayNavigate(const config::PageOrigin& origin, const QUrl& url);
 
 // The notification's payload for a drop of `urls` at `physicalPosition` (device pixels from the
 // window's top-left): {paths: [local file paths], position: {x, y}}. nullopt unless the drop

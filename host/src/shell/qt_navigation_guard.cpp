@@ -19,7 +19,7 @@ NavigationGuard::NavigationGuard(QWebEnginePage* page, config::PageOrigin origin
 
 void NavigationGuard::onUrlChanged(const QUrl& url) {
     if (url.isEmpty()) return;
-    if (mayNavigate(origin_, url, true)) {
+    if (mayNavigate(origin_, url)) {
         lastPage_ = url;
         return;
     }

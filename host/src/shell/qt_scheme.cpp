@@ -40,9 +40,12 @@ void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         return;
     }
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-    // Before 6.6 a reply carries only its content type.
+    // Before 6.6 a reply carries only its content type; the policy's <meta> in every page then
+    // stands alone.
     QMultiMap<QByteArray, QByteArray> headers;
     headers.insert(QByteArrayLiteral("Access-Control-Allow-Origin"), origin.toUtf8());
+    if (!reply.contentSecurityPolicy.isEmpty())
+        headers.insert(QByteArrayLiteral("Content-Security-Policy"), reply.contentSecurityPolicy);
     job->setAdditionalResponseHeaders(headers);
 #endif
     auto* body = new QBuffer(job);

@@ -2,6 +2,7 @@
 
 #include "shell/json_text.h"
 #include "shell/once_responder.h"
+#include "shell/qt_request_interceptor.h"
 #include "shell/qt_scheme.h"
 #include "shell/qt_shell_commands.h"
 #include "shell/qt_window.h"
@@ -86,6 +87,8 @@ std::optional<QString> QtShell::start() {
     schemeHandler_ = new PageSchemeHandler(
         setup_.serve, base.toString(QUrl::RemovePath | QUrl::StripTrailingSlash), profile_.get());
     profile_->installUrlSchemeHandler(base.scheme().toUtf8(), schemeHandler_);
+    // Pages reach nothing beyond their own origin.
+    profile_->setUrlRequestInterceptor(new RequestInterceptor(setup_.origin, profile_.get()));
 
     qApp->installEventFilter(this);
     monitors_.watch();

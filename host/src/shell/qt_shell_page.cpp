@@ -11,8 +11,9 @@ ShellPage::ShellPage(QWebEngineProfile* profile, const config::PageOrigin& origi
     settings()->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
 }
 
-bool ShellPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
-    return mayNavigate(origin_, url, isMainFrame);
+bool ShellPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
+    // Frames inside a page too.
+    return mayNavigate(origin_, url);
 }
 
 QWebEnginePage* ShellPage::createWindow(WebWindowType) { return nullptr; }

@@ -1,6 +1,7 @@
 #include "shell/shell_setup.h"
 
 #include "assets/serve.h"
+#include "common/facts.h"
 
 namespace vexal::shell {
 
@@ -17,7 +18,10 @@ ShellSetup setupFromContext(const AppContext& context) {
     if (const assets::AssetTable* table = context.assets) {
         s.serve = [table](const QString& url, const QString&) {
             const assets::ServeResult r = assets::serve(*table, url, config::PageOrigin::origin());
-            return PageReply{r.status, r.body, r.contentType.toUtf8()};
+            // The policy every page also carries as its <meta> (the page build writes it).
+            static const QByteArray policy(facts::kContentSecurityPolicy.data(),
+                                           qsizetype(facts::kContentSecurityPolicy.size()));
+            return PageReply{r.status, r.body, r.contentType.toUtf8(), policy};
         };
     }
     s.windowIconRgba = c.defaultWindowIcon.rgba;

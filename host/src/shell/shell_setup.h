@@ -22,6 +22,7 @@ struct PageReply {
     int status = 200;
     QByteArray body;
     QByteArray contentType;
+    QByteArray contentSecurityPolicy{};  // sent as the header where Qt allows (6.6 on); empty: none
 };
 // Answers a request of a web view for `url` under the page scheme; `origin` is the origin of
 // the page that asks (for the CORS header).

@@ -11,10 +11,10 @@ export function JackpotMeter(): JSX.Element {
 
   return (
     // Never narrower than its digits: in a narrow window the frame grows and the logo gives way;
-    // the side padding keeps the row clear of the slanted edges.
+    // the side padding keeps the row clear of the slanted edges. The slant is a class: a
+    // constant style would be written into the page's markup, which the page policy refuses.
     <div
-      class="w-[60%] min-w-fit rounded border border-[#1f2937] bg-[#192b1f] px-[5%] py-2"
-      style={{ 'clip-path': 'polygon(0% 0%, 100% 0%, 90% 100%, 10% 100%)' }}
+      class="w-[60%] min-w-fit rounded border border-[#1f2937] bg-[#192b1f] px-[5%] py-2 [clip-path:polygon(0%_0%,100%_0%,90%_100%,10%_100%)]"
       data-testid="meter"
     >
       <div class="flex items-center justify-center gap-4 text-5xl text-white">

@@ -6,7 +6,8 @@
 using namespace vexal::shell;
 using vexal::config::PageOrigin;
 
-TEST(Navigation, TheMainFrameStaysOnTheApplicationsOrigin) {
+// Every frame, the window's own and any frame inside a page, is held to the same origin.
+TEST(Navigation, EveryFrameStaysOnTheApplicationsOrigin) {
     struct Case {
         const char* url;
         bool embedded;  // allowed in a build that serves the embedded pages
@@ -41,17 +42,23 @@ TEST(Navigation, TheMainFrameStaysOnTheApplicationsOrigin) {
         {"view-source:vexal://localhost/", false, false},
         {"chrome://gpu", false, false},
         {"devtools://devtools/bundled/inspector.html", false, false},
+        {"about:srcdoc", false, false},
+        {"http://127.0.0.2:1430/", false, false},
+        {"http://[::1]:1430/", false, false},
+        {"http://localhost.:1430/", false, false},
+        {"http://l%D0%BEcalhost:1430/", false, false},  // a Cyrillic o (U+043E)
+        {"ws://localhost:1430/", false, false},
+        {"ftp://localhost/", false, false},
+        {"qrc:/qtwebchannel/qwebchannel.js", false, false},
         {"", false, false},
     };
     const PageOrigin embedded;
     const PageOrigin dev(QUrl("http://localhost:1430"));
     for (const Case& c : cases) {
         const QUrl url(QString::fromUtf8(c.url));
-        EXPECT_EQ(mayNavigate(embedded, url, true), c.embedded) << c.url;
+        EXPECT_EQ(mayNavigate(embedded, url), c.embedded) << c.url;
         // The dev build's pages are the dev server's; the embedded origin still counts as its own.
-        EXPECT_EQ(mayNavigate(dev, url, true), c.dev || c.embedded) << c.url;
-        // Frames inside a page are not the window's concern.
-        EXPECT_TRUE(mayNavigate(embedded, url, false)) << c.url;
+        EXPECT_EQ(mayNavigate(dev, url), c.dev || c.embedded) << c.url;
     }
 }
 
