@@ -8,7 +8,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build pkg-config git ca-certificates clang-format ccache
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev qt6-webengine-dev-tools libgl-dev
-  libbrotli-dev libgtest-dev libgmock-dev
+  libbrotli-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libssl-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xauth xvfb
   openbox xcompmgr imagemagick x11-utils xdotool iproute2 util-linux acl passwd
