@@ -1,0 +1,229 @@
+// Window drawing paths side by side: one synthetic page (bench/paths/page.html) shown by
+// vexal-bench-paths in a top-level QWebEngineView as the app's display windows ("widget"), in a
+// Qt Quick window holding the QML WebEngineView item ("quick"), and each of those with Qt's
+// default scene renderer instead of the app's choice ("-rhi": OpenGL through the RHI, on the
+// CPU here), at 1920x1080 and 3840x2160, at rest (a countdown ticking once a second) and
+// drawing (the same with twenty balls moving). The helper runs as the app runs under test: an
+// ordinary account, its renderer sandboxed, on a desktop of its own with a 4K monitor
+// (scripts/desktop.sh, VEXAL_DESKTOP_LAYOUT=big).
+//
+// For each case: CPU (% of one core) of the helper's process (the host: Qt, and Chromium's
+// browser side with its display compositor and GPU thread), its renderer, a GPU process when
+// there is one, the whole helper, and the X server with the compositing manager, over
+// BENCH_PATHS_SECONDS with no DevTools domain on; the frames Qt drew into the window in that
+// span (the helper counts them); then a short trace of the page's compositor frames
+// (`DrawFrame`) and the display compositor's swaps (`Display::DrawAndSwap`). CPU per frame is
+// the whole helper's CPU time over Qt's frames.
+//
+// Standalone: scripts/isolated.sh node bench/measure/paths.mjs (prints the table).
+// Settings (environment): BENCH_PATHS_SECONDS (20), BENCH_PATHS_CASES (widget,quick,quick-rhi;
+// widget-rhi too), BENCH_PATHS_SIZES (1920x1080,3840x2160), BENCH_PATHS_MODES (rest,draw),
+// BENCH_PATHS_BIN (the helper; this build's by default), BENCH_PATHS_FLAGS (Chromium switches
+// through QTWEBENGINE_CHROMIUM_FLAGS).
+import { existsSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { startApp, sleep, waitFor } from '../../testkit/app.mjs';
+import { startDesktop } from '../../testkit/desktop.mjs';
+import { BIN } from '../../testkit/paths.mjs';
+import { CLK_TCK, descendants, processType, renderers, threadTicksByName } from '../../testkit/procfs.mjs';
+import { traceCounts } from '../lib/counters.mjs';
+import { fmt } from '../lib/stats.mjs';
+import { table } from '../lib/table.mjs';
+import { measureCpu } from './cpu.mjs';
+
+/** The cases by name: the helper's --path and --scene. */
+export const PATHS = {
+  widget: { path: 'widget', scene: 'app' },
+  quick: { path: 'quick', scene: 'app' },
+  'quick-rhi': { path: 'quick', scene: 'default' },
+  'widget-rhi': { path: 'widget', scene: 'default' },
+};
+
+const PAGE_URL = /^http:\/\/paths\.invalid\//;
+const list = (text) =>
+  text
+    .split(',')
+    .map((s) => s.trim())
+    .filter(Boolean);
+
+/** The helper's last "frames <ms> <count>" line: ms since its start and Qt's frames so far. */
+export function lastFrames(stdout) {
+  const all = [...stdout.matchAll(/^frames (\d+) (\d+)$/gm)];
+  const m = all.at(-1);
+  return m ? { ms: Number(m[1]), count: Number(m[2]) } : null;
+}
+
+/** Frames per second between two lastFrames readings (NaN when there are not two). */
+export function frameRate(a, b) {
+  return a && b && b.ms > a.ms ? ((b.count - a.count) * 1000) / (b.ms - a.ms) : NaN;
+}
+
+/** The helper's busiest threads over a span: "name pct" (of one core), the busiest first. */
+function busiestThreads(before, after, seconds, top = 5) {
+  return Object.entries(after)
+    .map(([name, t]) => [name, (((t - (before[name] ?? 0)) / CLK_TCK) * 100) / seconds])
+    .filter(([, pct]) => pct >= 0.5)
+    .sort((a, b) => b[1] - a[1])
+    .slice(0, top)
+    .map(([name, pct]) => `${name} ${fmt(pct)}`)
+    .join(', ');
+}
+
+/** One case: the helper started, its page loaded and settled, then the CPU window and the trace. */
+async function measureCase(name, size, mode, { bin, desktop, seconds, traceSeconds, settleSeconds, flags, log }) {
+  const { path, scene } = PATHS[name];
+  const env = { DISPLAY: desktop.display };
+  if (flags) env.QTWEBENGINE_CHROMIUM_FLAGS = flags;
+  const app = await startApp({ bin, env, args: ['--path', path, '--scene', scene, '--size', size, '--mode', mode] });
+  try {
+    const page = await app.page(PAGE_URL);
+    await waitFor(() => page.evaluate(() => document.readyState === 'complete'), { what: 'the page loaded' });
+    const [w, h] = size.split('x').map(Number);
+    const view = await page.evaluate(() => ({ w: innerWidth, h: innerHeight, dpr: devicePixelRatio }));
+    if (view.w !== w || view.h !== h || view.dpr !== 1)
+      throw new Error(`${name} ${size}: the page is ${view.w}x${view.h} at ${view.dpr}, not ${size} at 1`);
+    const sceneLine = /^scene (.*)$/m.exec(app.stdout())?.[1] ?? '?';
+    await sleep(settleSeconds * 1000);
+
+    const host = app.proc.pid;
+    const kids = descendants(host);
+    const procs = {
+      host,
+      renderer: renderers(host),
+      gpu: kids.filter((p) => processType(p) === 'gpu-process'),
+      app: [host, ...kids],
+      x: desktop.xPids,
+    };
+    const framesBefore = lastFrames(app.stdout());
+    const threadsBefore = threadTicksByName(host);
+    const cpu = await measureCpu(procs, { seconds });
+    const framesAfter = lastFrames(app.stdout());
+    const threads = busiestThreads(threadsBefore, threadTicksByName(host), seconds);
+    const trace = await traceCounts(page, traceSeconds, { rendererPid: procs.renderer[0] ?? null });
+    const qtFps = frameRate(framesBefore, framesAfter);
+    const out = {
+      name,
+      size,
+      mode,
+      scene: sceneLine,
+      gpuProcess: procs.gpu.length > 0,
+      cpu: Object.fromEntries(Object.entries(cpu).map(([k, v]) => [k, v.pct])),
+      qtFps,
+      pageFps: trace.pageFramesPerS,
+      swapsPerS: trace.displaySwapsPerS,
+      paintsPerS: trace.paintsPerS,
+      threads,
+    };
+    // % of a core is 10 ms of CPU per second.
+    out.msPerFrame = (out.cpu.app * 10) / qtFps;
+    out.msPerFrameWithX = ((out.cpu.app + out.cpu.x) * 10) / qtFps;
+    log(
+      `  ${name} ${size} ${mode} [scene ${sceneLine}]: app ${fmt(out.cpu.app)} % (host ${fmt(out.cpu.host)}, ` +
+        `renderer ${fmt(out.cpu.renderer)}${out.gpuProcess ? `, gpu ${fmt(out.cpu.gpu)}` : ''}), X ${fmt(out.cpu.x)} %; ` +
+        `Qt frames ${fmt(qtFps)}/s, page frames ${fmt(out.pageFps)}/s, swaps ${fmt(out.swapsPerS)}/s, ` +
+        `paints ${fmt(out.paintsPerS)}/s; ${fmt(out.msPerFrame, 2)} ms/frame; host threads: ${threads}`,
+    );
+    return out;
+  } finally {
+    await app.stop();
+  }
+}
+
+/** Every case × size × mode on one desktop with a 4K monitor; returns one result per case. */
+export async function measurePaths({
+  bin = process.env.BENCH_PATHS_BIN || resolve(BIN, 'vexal-bench-paths'),
+  cases = list(process.env.BENCH_PATHS_CASES || 'widget,quick,quick-rhi'),
+  sizes = list(process.env.BENCH_PATHS_SIZES || '1920x1080,3840x2160'),
+  modes = list(process.env.BENCH_PATHS_MODES || 'rest,draw'),
+  seconds = Number(process.env.BENCH_PATHS_SECONDS ?? 20),
+  traceSeconds = 5,
+  settleSeconds = 3,
+  flags = process.env.BENCH_PATHS_FLAGS ?? '',
+  log = () => {},
+} = {}) {
+  if (!existsSync(bin)) throw new Error(`${bin} is missing: build it (scripts/build.sh vexal-bench-paths)`);
+  for (const c of cases) if (!PATHS[c]) throw new Error(`unknown window path ${c} (${Object.keys(PATHS).join(', ')})`);
+  const desktop = startDesktop({ VEXAL_DESKTOP_LAYOUT: 'big' });
+  const results = [];
+  try {
+    for (const size of sizes)
+      for (const mode of modes)
+        for (const name of cases)
+          results.push(
+            await measureCase(name, size, mode, { bin, desktop, seconds, traceSeconds, settleSeconds, flags, log }),
+          );
+  } finally {
+    desktop.stop();
+  }
+  return results;
+}
+
+/** The figures as one table: a line per case. */
+export function pathsTable(results) {
+  const pct = (x) => fmt(x, 1);
+  const anyGpu = results.some((r) => r.gpuProcess);
+  const header = [
+    'path',
+    'size',
+    'mode',
+    'host %',
+    'renderer %',
+    ...(anyGpu ? ['gpu %'] : []),
+    'app %',
+    'X %',
+    'Qt frames/s',
+    'page frames/s',
+    'swaps/s',
+    'app ms/frame',
+    'with X',
+  ];
+  const rows = results.map((r) => [
+    r.name,
+    r.size,
+    r.mode,
+    pct(r.cpu.host),
+    pct(r.cpu.renderer),
+    ...(anyGpu ? [r.gpuProcess ? pct(r.cpu.gpu) : '–'] : []),
+    pct(r.cpu.app),
+    pct(r.cpu.x),
+    fmt(r.qtFps),
+    fmt(r.pageFps),
+    fmt(r.swapsPerS),
+    fmt(r.msPerFrame, 2),
+    fmt(r.msPerFrameWithX, 2),
+  ]);
+  return table(rows, header);
+}
+
+/** Rows for bench/run.mjs's summary: each case's whole-helper CPU, and each path's CPU per frame against the widget's. */
+export function pathsRows(results) {
+  const rows = results.map((r) => [
+    `window path ${r.name}, ${r.size} ${r.mode}`,
+    `${fmt(r.cpu.app, 1)} %`,
+    `host ${fmt(r.cpu.host, 1)} / renderer ${fmt(r.cpu.renderer, 1)} / X ${fmt(r.cpu.x, 1)} %; ` +
+      `${fmt(r.qtFps)} Qt frames/s, ${fmt(r.msPerFrame, 2)} ms/frame`,
+  ]);
+  for (const r of results) {
+    const widget = results.find((w) => w.name === 'widget' && w.size === r.size && w.mode === r.mode);
+    if (!widget || r === widget) continue;
+    rows.push([
+      `  ${r.name} / widget CPU per frame, ${r.size} ${r.mode}`,
+      `${fmt(r.msPerFrame / widget.msPerFrame, 2)}×`,
+      `${fmt(r.msPerFrame, 2)} / ${fmt(widget.msPerFrame, 2)} ms`,
+    ]);
+  }
+  return rows;
+}
+
+/** What bench/run.mjs calls: measures, prints the table, and returns rows for its summary. */
+export async function benchPaths({ log = console.log } = {}) {
+  log('== window drawing paths (vexal-bench-paths: one synthetic page, 1080p and 4K, at rest and drawing)');
+  const results = await measurePaths({ log });
+  log(`\n${pathsTable(results)}\n`);
+  return pathsRows(results);
+}
+
+if (import.meta.url === `file://${process.argv[1]}`) {
+  const results = await measurePaths({ log: console.log });
+  console.log(`\n${pathsTable(results)}`);
+}
