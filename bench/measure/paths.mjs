@@ -20,7 +20,7 @@
 // widget-rhi too), BENCH_PATHS_SIZES (1920x1080,3840x2160), BENCH_PATHS_MODES (rest,draw),
 // BENCH_PATHS_BIN (the helper; this build's by default), BENCH_PATHS_FLAGS (Chromium switches
 // through QTWEBENGINE_CHROMIUM_FLAGS).
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { startApp, sleep, waitFor } from '../../testkit/app.mjs';
 import { startDesktop } from '../../testkit/desktop.mjs';
@@ -46,27 +46,40 @@ const list = (text) =>
     .map((s) => s.trim())
     .filter(Boolean);
 
-/** The helper's last "frames <ms> <count>" line: ms since its start and Qt's frames so far. */
+/**
+ * The helper's last "frames <ms> <rendered> <shown>" line: ms since its start, the times Qt Quick
+ * drew the scene and the times the picture went to the window, so far.
+ */
 export function lastFrames(stdout) {
-  const all = [...stdout.matchAll(/^frames (\d+) (\d+)$/gm)];
-  const m = all.at(-1);
-  return m ? { ms: Number(m[1]), count: Number(m[2]) } : null;
+  const m = [...stdout.matchAll(/^frames (\d+) (\d+) (\d+)$/gm)].at(-1);
+  return m ? { ms: Number(m[1]), rendered: Number(m[2]), shown: Number(m[3]) } : null;
 }
 
-/** Frames per second between two lastFrames readings (NaN when there are not two). */
-export function frameRate(a, b) {
-  return a && b && b.ms > a.ms ? ((b.count - a.count) * 1000) / (b.ms - a.ms) : NaN;
+/** Frames per second of `key` between two lastFrames readings (NaN when there are not two). */
+export function frameRate(a, b, key) {
+  return a && b && b.ms > a.ms ? ((b[key] - a[key]) * 1000) / (b.ms - a.ms) : NaN;
 }
 
-/** The helper's busiest threads over a span: "name pct" (of one core), the busiest first. */
-function busiestThreads(before, after, seconds, top = 5) {
+/** CPU (% of one core) of each of the helper's threads over a span, by name, the busiest first. */
+function threadPcts(before, after, seconds) {
   return Object.entries(after)
     .map(([name, t]) => [name, (((t - (before[name] ?? 0)) / CLK_TCK) * 100) / seconds])
-    .filter(([, pct]) => pct >= 0.5)
-    .sort((a, b) => b[1] - a[1])
-    .slice(0, top)
-    .map(([name, pct]) => `${name} ${fmt(pct)}`)
-    .join(', ');
+    .sort((a, b) => b[1] - a[1]);
+}
+
+/**
+ * The host's CPU split by who draws: `viz`, Chromium's display compositor thread (it composites
+ * the page's layers into a picture of the whole window, on the CPU here); `qt`, Qt's side (the
+ * main thread, named after the program, where Qt Quick's software renderer and the window's
+ * backing store work, and on the RHI path Qt Quick's render thread and llvmpipe's threads).
+ */
+export function drawingSplit(threads, mainName) {
+  const split = { viz: 0, qt: 0 };
+  for (const [name, pct] of threads) {
+    if (name === 'VizCompositorTh') split.viz += pct;
+    else if (name === mainName || name === 'QSGRenderThread' || name.startsWith('llvmpipe')) split.qt += pct;
+  }
+  return split;
 }
 
 /** One case: the helper started, its page loaded and settled, then the CPU window and the trace. */
@@ -96,11 +109,19 @@ async function measureCase(name, size, mode, { bin, desktop, seconds, traceSecon
     };
     const framesBefore = lastFrames(app.stdout());
     const threadsBefore = threadTicksByName(host);
+    const t0 = performance.now();
     const cpu = await measureCpu(procs, { seconds });
+    const elapsed = (performance.now() - t0) / 1000;
     const framesAfter = lastFrames(app.stdout());
-    const threads = busiestThreads(threadsBefore, threadTicksByName(host), seconds);
+    const threadList = threadPcts(threadsBefore, threadTicksByName(host), elapsed);
+    const threads = threadList
+      .filter(([, pct]) => pct >= 0.5)
+      .slice(0, 5)
+      .map(([n, pct]) => `${n} ${fmt(pct)}`)
+      .join(', ');
+    const mainName = readFileSync(`/proc/${host}/comm`, 'utf8').trim();
     const trace = await traceCounts(page, traceSeconds, { rendererPid: procs.renderer[0] ?? null });
-    const qtFps = frameRate(framesBefore, framesAfter);
+    const qtFps = frameRate(framesBefore, framesAfter, 'rendered');
     const out = {
       name,
       size,
@@ -109,18 +130,19 @@ async function measureCase(name, size, mode, { bin, desktop, seconds, traceSecon
       gpuProcess: procs.gpu.length > 0,
       cpu: Object.fromEntries(Object.entries(cpu).map(([k, v]) => [k, v.pct])),
       qtFps,
+      shownFps: frameRate(framesBefore, framesAfter, 'shown'),
       pageFps: trace.pageFramesPerS,
       swapsPerS: trace.displaySwapsPerS,
       paintsPerS: trace.paintsPerS,
       threads,
+      split: drawingSplit(threadList, mainName),
     };
     // % of a core is 10 ms of CPU per second.
     out.msPerFrame = (out.cpu.app * 10) / qtFps;
-    out.msPerFrameWithX = ((out.cpu.app + out.cpu.x) * 10) / qtFps;
     log(
       `  ${name} ${size} ${mode} [scene ${sceneLine}]: app ${fmt(out.cpu.app)} % (host ${fmt(out.cpu.host)}, ` +
         `renderer ${fmt(out.cpu.renderer)}${out.gpuProcess ? `, gpu ${fmt(out.cpu.gpu)}` : ''}), X ${fmt(out.cpu.x)} %; ` +
-        `Qt frames ${fmt(qtFps)}/s, page frames ${fmt(out.pageFps)}/s, swaps ${fmt(out.swapsPerS)}/s, ` +
+        `Qt frames ${fmt(qtFps)}/s (to the window ${fmt(out.shownFps)}/s), page frames ${fmt(out.pageFps)}/s, swaps ${fmt(out.swapsPerS)}/s, ` +
         `paints ${fmt(out.paintsPerS)}/s; ${fmt(out.msPerFrame, 2)} ms/frame; host threads: ${threads}`,
     );
     return out;
@@ -161,36 +183,39 @@ export async function measurePaths({
 /** The figures as one table: a line per case. */
 export function pathsTable(results) {
   const pct = (x) => fmt(x, 1);
+  const ms = (x) => fmt(x, 2);
   const anyGpu = results.some((r) => r.gpuProcess);
   const header = [
     'path',
     'size',
     'mode',
-    'host %',
+    'host % (viz / Qt)',
     'renderer %',
     ...(anyGpu ? ['gpu %'] : []),
     'app %',
     'X %',
     'Qt frames/s',
-    'page frames/s',
+    'to window/s',
+    'traced: page frames/s',
     'swaps/s',
-    'app ms/frame',
-    'with X',
+    'ms/frame: app',
+    'viz / Qt / X',
   ];
   const rows = results.map((r) => [
     r.name,
     r.size,
     r.mode,
-    pct(r.cpu.host),
+    `${pct(r.cpu.host)} (${pct(r.split.viz)} / ${pct(r.split.qt)})`,
     pct(r.cpu.renderer),
     ...(anyGpu ? [r.gpuProcess ? pct(r.cpu.gpu) : '–'] : []),
     pct(r.cpu.app),
     pct(r.cpu.x),
     fmt(r.qtFps),
+    fmt(r.shownFps),
     fmt(r.pageFps),
     fmt(r.swapsPerS),
-    fmt(r.msPerFrame, 2),
-    fmt(r.msPerFrameWithX, 2),
+    ms(r.msPerFrame),
+    [r.split.viz, r.split.qt, r.cpu.x].map((p) => ms((p * 10) / r.qtFps)).join(' / '),
   ]);
   return table(rows, header);
 }

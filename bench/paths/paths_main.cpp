@@ -3,7 +3,8 @@
 // paths_options.h), for bench/measure/paths.mjs to weigh the window drawing paths against each
 // other. Besides the page it prints, on stdout:
 //   scene <backend> <graphics api>     Qt Quick's scene renderer as chosen
-//   frames <ms> <count>                every second: ms since start, frames Qt drew so far
+//   frames <ms> <rendered> <shown>     every second: ms since start, and the frames Qt drew so
+//                                      far (see FrameTally)
 #include "paths_options.h"
 #include "paths_windows.h"
 #include "shell/qt_render_path.h"
@@ -74,8 +75,9 @@ int main(int argc, char** argv) {
     clock.start();
     QTimer report;
     QObject::connect(&report, &QTimer::timeout, [&] {
-        std::printf("frames %lld %llu\n", static_cast<long long>(clock.elapsed()),
-                    static_cast<unsigned long long>(tally.frames));
+        std::printf("frames %lld %llu %llu\n", static_cast<long long>(clock.elapsed()),
+                    static_cast<unsigned long long>(tally.rendered.load()),
+                    static_cast<unsigned long long>(tally.shown.load()));
         std::fflush(stdout);
     });
     report.start(1000);

@@ -23,7 +23,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++tally_.frames;
+        if (event->type() == QEvent::Paint) ++tally_.shown;
         return QObject::eventFilter(watched, event);
     }
 
@@ -32,14 +32,18 @@ private:
 };
 
 // The view's drawing surface: Qt WebEngine puts a QQuickWidget inside the view once the page
-// has a renderer; its paint events are the frames. Watched once found (after the first load).
-void countViewPaints(QWebEngineView& view, FrameTally& tally) {
+// has a renderer; its Qt Quick scene and its paint events are the frames. Watched once found
+// (after the first load).
+void countViewFrames(QWebEngineView& view, FrameTally& tally) {
     auto* counter = new PaintCounter(tally, &view);
-    QObject::connect(&view, &QWebEngineView::loadFinished, counter, [&view, counter] {
+    QObject::connect(&view, &QWebEngineView::loadFinished, counter, [&view, &tally, counter] {
         for (QQuickWidget* surface : view.findChildren<QQuickWidget*>()) {
             if (surface->property("vexalCounted").toBool()) continue;
             surface->setProperty("vexalCounted", true);
             surface->installEventFilter(counter);
+            QObject::connect(
+                surface->quickWindow(), &QQuickWindow::afterRendering, counter,
+                [&tally] { ++tally.rendered; }, Qt::DirectConnection);
         }
     });
 }
@@ -62,7 +66,7 @@ std::unique_ptr<QObject> showInWidget(const PathsOptions& opt, const QString& ht
     view->setPalette(palette);
     view->setAutoFillBackground(true);
     view->setGeometry(QRect(opt.at, opt.size));
-    countViewPaints(*view, tally);
+    countViewFrames(*view, tally);
     view->setHtml(html, base);
     view->show();
     return view;
@@ -87,8 +91,12 @@ std::unique_ptr<QObject> showInQuick(const PathsOptions& opt, const QString& htm
     item->setParent(window.get());
     item->setParentItem(window->contentItem());
     item->setSize(QSizeF(opt.size));
-    QObject::connect(window.get(), &QQuickWindow::frameSwapped, window.get(),
-                     [&tally] { ++tally.frames; });
+    QObject::connect(
+        window.get(), &QQuickWindow::afterRendering, window.get(), [&tally] { ++tally.rendered; },
+        Qt::DirectConnection);
+    QObject::connect(
+        window.get(), &QQuickWindow::frameSwapped, window.get(), [&tally] { ++tally.shown; },
+        Qt::DirectConnection);
     QMetaObject::invokeMethod(item, "loadHtml", Q_ARG(QString, html), Q_ARG(QUrl, base));
     window->show();
     return window;

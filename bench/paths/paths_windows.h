@@ -8,15 +8,18 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 
 namespace vexal::bench {
 
-// Frames Qt has drawn into the window so far: the view's paint events on the widget path (each
-// one copies Qt Quick's picture into the window's backing store), frameSwapped on the Qt Quick
-// path (the scene drawn straight into the window).
+// Frames Qt has drawn so far: `rendered`, the times Qt Quick drew its scene (afterRendering, on
+// the render thread on the RHI path); `shown`, the times the picture went to the window: the
+// view's paint events on the widget path (each copies Qt Quick's picture into the window's
+// backing store), frameSwapped on the Qt Quick path (the scene drawn straight into the window).
 struct FrameTally {
-    quint64 frames = 0;
+    std::atomic<quint64> rendered{0};
+    std::atomic<quint64> shown{0};
 };
 
 // A top-level QWebEngineView. The returned object owns the window.
