@@ -2,22 +2,25 @@
 // vexal-bench-paths in a top-level QWebEngineView as the app's display windows ("widget"), in a
 // Qt Quick window holding the QML WebEngineView item ("quick"), and each of those with Qt's
 // default scene renderer instead of the app's choice ("-rhi": OpenGL through the RHI, on the
-// CPU here), at 1920x1080 and 3840x2160, at rest (a countdown ticking once a second) and
-// drawing (the same with twenty balls moving). The helper runs as the app runs under test: an
-// ordinary account, its renderer sandboxed, on a desktop of its own with a 4K monitor
-// (scripts/desktop.sh, VEXAL_DESKTOP_LAYOUT=big).
+// CPU here), at 1920x1080 and 3840x2160, at rest (a countdown and a thin bar at the window's
+// other end, both changing once a second) and drawing (the same with twenty balls moving).
+// The helper runs as the app runs under test: an ordinary account, its renderer sandboxed, on a
+// desktop of its own with a 4K monitor (scripts/desktop.sh, VEXAL_DESKTOP_LAYOUT=big).
 //
 // For each case: CPU (% of one core) of the helper's process (the host: Qt, and Chromium's
-// browser side with its display compositor and GPU thread), its renderer, a GPU process when
-// there is one, the whole helper, and the X server with the compositing manager, over
-// BENCH_PATHS_SECONDS with no DevTools domain on; the frames Qt drew into the window in that
-// span (the helper counts them); then a short trace of the page's compositor frames
-// (`DrawFrame`) and the display compositor's swaps (`Display::DrawAndSwap`). CPU per frame is
-// the whole helper's CPU time over Qt's frames.
+// browser side with its display compositor and GPU thread), split into the display compositor's
+// thread ("viz") and Qt's drawing threads ("Qt"), of its renderer, of a GPU process when there
+// is one, of the whole helper, and of the X server with the compositing manager ("X"), over
+// BENCH_PATHS_SECONDS with no DevTools domain on; the frames Qt drew in that span (the helper
+// counts Qt Quick's scene renders and the pictures that went to the window); then a 5-s trace
+// of the page's compositor frames (`DrawFrame`) and the display compositor's swaps
+// (`Display::DrawAndSwap`), fewer than without the trace when the CPU is short. CPU per frame
+// is CPU time over Qt's scene renders: the whole helper's, and the viz, Qt and X parts.
 //
 // Standalone: scripts/isolated.sh node bench/measure/paths.mjs (prints the table).
 // Settings (environment): BENCH_PATHS_SECONDS (20), BENCH_PATHS_CASES (widget,quick,quick-rhi;
-// widget-rhi too), BENCH_PATHS_SIZES (1920x1080,3840x2160), BENCH_PATHS_MODES (rest,draw),
+// widget-rhi too), BENCH_PATHS_SIZES (1920x1080,3840x2160), BENCH_PATHS_MODES (rest,draw;
+// countdown too: the bar stays, so the page's damage is the countdown's box alone),
 // BENCH_PATHS_BIN (the helper; this build's by default), BENCH_PATHS_FLAGS (Chromium switches
 // through QTWEBENGINE_CHROMIUM_FLAGS).
 import { existsSync, readFileSync } from 'node:fs';

@@ -36,7 +36,8 @@ std::optional<PathsOptions> parsePathsOptions(const QStringList& args, QString& 
                    (value == QLatin1String("app") || value == QLatin1String("default"))) {
             opt.appScene = value == QLatin1String("app");
         } else if (flag == QLatin1String("--mode") &&
-                   (value == QLatin1String("rest") || value == QLatin1String("draw"))) {
+                   (value == QLatin1String("rest") || value == QLatin1String("draw") ||
+                    value == QLatin1String("countdown"))) {
             opt.mode = value;
         } else if (const auto size = pairOf(value, QLatin1Char('x'), false);
                    flag == QLatin1String("--size") && size) {

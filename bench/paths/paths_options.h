@@ -6,7 +6,9 @@
 //                         a software rasterizer) or Qt's own default (OpenGL through the RHI)
 //   --size WxH            the window's size in pixels (1920x1080 by default)
 //   --at X,Y              its top-left corner on the desktop (0,0 by default)
-//   --mode rest|draw      the page: a countdown at rest, or the same with balls moving
+//   --mode rest|draw|countdown
+//                         the page: a countdown and a progress bar at rest, the same with
+//                         balls moving, or the countdown alone changing
 #include <QPoint>
 #include <QSize>
 #include <QString>
