@@ -190,6 +190,7 @@ export function pathsTable(results) {
   const anyGpu = results.some((r) => r.gpuProcess);
   const header = [
     'path',
+    'scene',
     'size',
     'mode',
     'host % (viz / Qt)',
@@ -206,6 +207,7 @@ export function pathsTable(results) {
   ];
   const rows = results.map((r) => [
     r.name,
+    r.scene,
     r.size,
     r.mode,
     `${pct(r.cpu.host)} (${pct(r.split.viz)} / ${pct(r.split.qt)})`,

@@ -2,7 +2,7 @@
 // mode "draw" twenty balls moving) in a window of the path the command line chooses (see
 // paths_options.h), for bench/measure/paths.mjs to weigh the window drawing paths against each
 // other. Besides the page it prints, on stdout:
-//   scene <backend> <graphics api>     Qt Quick's scene renderer as chosen
+//   scene <renderer>                   Qt Quick's scene renderer as chosen (software, rhi-opengl)
 //   frames <ms> <rendered> <shown>     every second: ms since start, and the frames Qt drew so
 //                                      far (see FrameTally)
 #include "paths_options.h"
@@ -57,11 +57,12 @@ int main(int argc, char** argv) {
     if (opt->path == vexal::bench::WindowPath::Quick) QtWebEngineQuick::initialize();
     QApplication app(argc, argv);
     if (opt->appScene) vexal::shell::chooseSceneRendererForThisMachine();
-    std::printf("scene %s %s\n",
-                QQuickWindow::sceneGraphBackend().isEmpty()
-                    ? "default"
-                    : qPrintable(QQuickWindow::sceneGraphBackend()),
-                apiName(QQuickWindow::graphicsApi()));
+    // An adaptation ("software") when one is chosen, else the RHI with its graphics API.
+    const QString backend = QQuickWindow::sceneGraphBackend();
+    if (backend.isEmpty())
+        std::printf("scene rhi-%s\n", apiName(QQuickWindow::graphicsApi()));
+    else
+        std::printf("scene %s\n", qPrintable(backend));
 
     const QString html = pageHtml(opt->mode);
     const QUrl base(QStringLiteral("http://paths.invalid/"));
