@@ -10,11 +10,12 @@
 // of the app: its live figures and countdown seconds are measured in the same run and printed
 // beside this one's in a before | after table), BENCH_SECONDS_BEFORE (the same for the
 // countdown seconds only), BENCH_PARTS (which parts to run, comma-separated, of
-// startup,live,hardware,seconds,serve,request,sizes,scale,restore,capture; all by default; hardware: the
+// startup,live,hardware,seconds,serve,request,sizes,scale,restore,capture,paths; all by default; hardware: the
 // live session again on the hardware drawing path (Qt Quick on OpenGL, forced with
 // QT_QUICK_BACKEND=rhi), recorded beside the software path's, not held to a goal; scale:
 // bench/measure/scale.mjs; restore: bench/measure/restore.mjs; capture: the screen panels'
-// live pictures, bench/measure/capture.mjs); BENCH_ROWS_OUT (a file the summary rows are also
+// live pictures, bench/measure/capture.mjs; paths: window drawing paths on a synthetic page,
+// bench/measure/paths.mjs); BENCH_ROWS_OUT (a file the summary rows are also
 // written to as JSON, for bench/lib/sideBySide.mjs).
 import { writeFileSync } from 'node:fs';
 import { resolve } from 'node:path';
@@ -29,6 +30,7 @@ import { brotliSizes, sumSizes } from './measure/sizes.mjs';
 import { benchScale } from './measure/scale.mjs';
 import { benchRestore } from './measure/restore.mjs';
 import { measureCapture } from './measure/capture.mjs';
+import { benchPaths } from './measure/paths.mjs';
 import { median, fmt, mib } from './lib/stats.mjs';
 import { table } from './lib/table.mjs';
 import { beforeAfterRows } from './lib/compare.mjs';
@@ -43,7 +45,7 @@ const appBin = env.BENCH_APP || undefined;
 const beforeBin = env.BENCH_BEFORE || undefined;
 const secondsBeforeBin = beforeBin ?? (env.BENCH_SECONDS_BEFORE || undefined);
 const parts = new Set(
-  (env.BENCH_PARTS || 'startup,live,hardware,seconds,serve,request,sizes,scale,restore,capture')
+  (env.BENCH_PARTS || 'startup,live,hardware,seconds,serve,request,sizes,scale,restore,capture,paths')
     .split(',')
     .map((p) => p.trim()),
 );
@@ -219,6 +221,8 @@ if (parts.has('capture')) {
     `capture ${fmt(cap.hostMs, 1)} ms CPU (bursts: ${cap.hostAll.map((x) => fmt(x, 1)).join(' / ')}), decode ${fmt(cap.decodeMs, 2)} ms`,
   ]);
 }
+
+if (parts.has('paths')) rows.push(...(await benchPaths({ log })));
 
 log('');
 log(table(rows, ['figure', 'value', 'distribution / detail']));

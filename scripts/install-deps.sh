@@ -17,6 +17,11 @@ PKGS=(
   file lintian
   nodejs npm
 )
+# The bench's window paths helper (bench/paths/) shows its page through the QML WebEngineView
+# item as well: the QML modules it loads at run time. Not for the package build (no bench).
+if [ "${VEXAL_PROFILE:-run}" != package ]; then
+  PKGS+=(qml6-module-qtwebengine qml6-module-qtquick qml6-module-qtqml-workerscript)
+fi
 if [ "${VEXAL_WINDOWS_TESTS:-ON}" != OFF ]; then
   PKGS+=(g++-mingw-w64-x86-64-posix googletest wine wine64)
 fi

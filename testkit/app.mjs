@@ -62,7 +62,7 @@ export function appSpawnOptions(dirs, env = {}, bin = APP) {
  * Spawns `bin` with a DevTools port of its own; resolves once the endpoint answers, with the
  * process, its output so far and puppeteer's connection to it.
  */
-async function spawnWithDevTools(bin, dirs, env, { timeoutMs, pollMs }) {
+async function spawnWithDevTools(bin, args, dirs, env, { timeoutMs, pollMs }) {
   const port = await freePort();
   // Qt's own switch: "rhi" keeps Qt Quick on OpenGL, whatever OpenGL this machine has. The
   // logging rule has Qt WebEngine print the backend it draws with (Qt 6.4 prints it without the
@@ -71,7 +71,7 @@ async function spawnWithDevTools(bin, dirs, env, { timeoutMs, pollMs }) {
     DRAWING === 'hardware' ? { QT_QUICK_BACKEND: 'rhi', QT_LOGGING_RULES: 'qt.webenginecontext.debug=true' } : {};
   const options = appSpawnOptions(dirs, { QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`, ...drawing, ...env }, bin);
   const spawnedAt = Date.now();
-  const proc = spawn(bin, [], { stdio: ['ignore', 'pipe', 'pipe'], ...options });
+  const proc = spawn(bin, args, { stdio: ['ignore', 'pipe', 'pipe'], ...options });
   let stdout = '';
   let stderr = '';
   proc.stdout.on('data', (d) => (stdout += d));
@@ -160,14 +160,21 @@ async function checkStarted(app) {
 }
 
 /**
- * Starts `bin` with its own user folders and DevTools port. `spawnedAt` is the wall-clock
- * moment just before the spawn, on the same clock as a page's performance.timeOrigin, so page
- * timings can be taken from process start. `pollMs` is how often the DevTools endpoint and
+ * Starts `bin` (with command-line `args`) with its own user folders and DevTools port.
+ * `spawnedAt` is the wall-clock moment just before the spawn, on the same clock as a page's
+ * performance.timeOrigin, so page timings can be taken from process start. `pollMs` is how often the DevTools endpoint and
  * the page targets are looked for. Once the first page is up, every renderer is checked to run
  * inside the sandbox.
  */
-export async function startApp({ dirs = userDirs(), env = {}, bin = APP, timeoutMs = 30000, pollMs = 100 } = {}) {
-  const app = appHandle(await spawnWithDevTools(bin, dirs, env, { timeoutMs, pollMs }), dirs, pollMs);
+export async function startApp({
+  dirs = userDirs(),
+  env = {},
+  bin = APP,
+  args = [],
+  timeoutMs = 30000,
+  pollMs = 100,
+} = {}) {
+  const app = appHandle(await spawnWithDevTools(bin, args, dirs, env, { timeoutMs, pollMs }), dirs, pollMs);
   try {
     await checkStarted(app);
   } catch (e) {

@@ -14,30 +14,20 @@
 // Settings (environment): BENCH_SCALE_REST_SECONDS (20), BENCH_SCALE_BIN (the app build to
 // measure; build/bin/norvik-vexal by default), BENCH_SCALE_FLAGS (Chromium switches added
 // through QTWEBENGINE_CHROMIUM_FLAGS, to weigh a process model against the build's own).
-import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { startApp, sleep, waitFor } from '../../testkit/app.mjs';
 import { startGameServer } from '../../testkit/server.mjs';
 import { startSntp } from '../../testkit/sntp.mjs';
 import { storeToken } from '../../testkit/store.mjs';
 import { openDisplay, tvWall } from '../../testkit/display.mjs';
-import { APP, ROOT } from '../../testkit/paths.mjs';
+import { APP } from '../../testkit/paths.mjs';
+import { startDesktop } from '../../testkit/desktop.mjs';
 import { CLK_TCK, cpuTicks, descendants, processType, startTicks } from '../../testkit/procfs.mjs';
 import { median, quantile, fmt, mib } from '../lib/stats.mjs';
 import { recordFrames } from './frames.mjs';
 import { ROUND_SECONDS } from '../../common/facts.mjs';
 
 const TVS = 4;
-const DESKTOP = `${ROOT}/scripts/desktop.sh`;
-
-/** Starts a desktop of `tvs` 1920x1080 monitors on a free display; resolves with its name. */
-function startWall(tvs) {
-  let n = 150;
-  while (existsSync(`/tmp/.X${n}-lock`) && n < 200) n += 1;
-  const display = `:${n}`;
-  execFileSync(DESKTOP, [display], { env: { ...process.env, VEXAL_DESKTOP_TVS: String(tvs) }, stdio: 'inherit' });
-  return display;
-}
 
 /** The app's processes now: the host and every process below it, oldest first. */
 function appProcesses(hostPid) {
@@ -209,7 +199,8 @@ export async function measureScale({
   log = () => {},
 } = {}) {
   const monitors = tvWall(TVS);
-  const display = startWall(TVS);
+  const desktop = startDesktop({ VEXAL_DESKTOP_TVS: String(TVS) });
+  const { display } = desktop;
   const sntp = await startSntp();
   const server = await startGameServer({ roundSeconds: 600, extraArgs: ['--quiet', '--jackpot-chance', '0'] });
   const env = { DISPLAY: display };
@@ -236,7 +227,7 @@ export async function measureScale({
     await app.stop();
     await server.stop();
     await sntp.close();
-    execFileSync(DESKTOP, ['stop', display]);
+    desktop.stop();
   }
   return out;
 }
