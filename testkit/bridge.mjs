@@ -54,3 +54,18 @@ export async function hostLabel(page) {
   await hostInvoke(page, 'get_time_offset').catch(() => undefined);
   return page.evaluate(async () => (await window.__testBridge).label);
 }
+
+/**
+ * A whole request through the host's HTTP client from `page` (fetch, fetch_send,
+ * fetch_read_body): the failing step's { ok: false, value }, or { ok: true, answer, text } with
+ * the answer's head and its body as text.
+ */
+export async function hostFetch(page, clientConfig) {
+  const rid = await hostInvoke(page, 'plugin:http|fetch', { clientConfig });
+  if (!rid.ok) return rid;
+  const sent = await hostInvoke(page, 'plugin:http|fetch_send', { rid: rid.value });
+  if (!sent.ok) return sent;
+  const body = await hostInvoke(page, 'plugin:http|fetch_read_body', { rid: rid.value });
+  if (!body.ok) return body;
+  return { ok: true, answer: sent.value, text: Buffer.from(body.value, 'base64').toString() };
+}

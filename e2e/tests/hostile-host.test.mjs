@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import http from 'node:http';
 import { spawn } from 'node:child_process';
 import { appSpawnOptions, startApp, waitFor, sleep } from '../../testkit/app.mjs';
-import { hostInvoke } from '../../testkit/bridge.mjs';
+import { hostFetch, hostInvoke } from '../../testkit/bridge.mjs';
 import { startSntp } from '../../testkit/sntp.mjs';
 import { readSettings } from '../../testkit/store.mjs';
 import { APP } from '../../testkit/paths.mjs';
@@ -49,14 +49,10 @@ function startHostileServer() {
   return new Promise((resolve) => srv.listen(API_DEFAULT_PORT, '127.0.0.1', () => resolve(srv)));
 }
 
-/** fetch + fetch_send + fetch_read_body from `page`; { ok, value } of the first failing step or of the body. */
+/** A request through the host from `page`, its body read as JSON. */
 async function perform(page, clientConfig) {
-  const rid = await hostInvoke(page, 'plugin:http|fetch', { clientConfig });
-  if (!rid.ok) return rid;
-  const sent = await hostInvoke(page, 'plugin:http|fetch_send', { rid: rid.value });
-  if (!sent.ok) return sent;
-  const body = await hostInvoke(page, 'plugin:http|fetch_read_body', { rid: rid.value });
-  return { ok: body.ok, value: JSON.parse(Buffer.from(body.value, 'base64').toString() || 'null') };
+  const r = await hostFetch(page, clientConfig);
+  return r.ok ? { ok: true, value: JSON.parse(r.text || 'null') } : r;
 }
 
 const request = (url, extra = {}) => ({ method: 'GET', url, headers: [], data: null, ...extra });

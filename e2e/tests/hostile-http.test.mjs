@@ -11,7 +11,7 @@ import http from 'node:http';
 import { readdirSync, readFileSync, watch as watchFs } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { startApp, waitFor, sleep } from '../../testkit/app.mjs';
-import { hostInvoke } from '../../testkit/bridge.mjs';
+import { hostFetch, hostInvoke } from '../../testkit/bridge.mjs';
 import { freePort } from '../../testkit/net.mjs';
 import { startGameServer } from '../../testkit/server.mjs';
 import { startSntp } from '../../testkit/sntp.mjs';
@@ -96,16 +96,6 @@ async function sendAll(page, configs) {
   }, configs);
 }
 
-/** The whole exchange from `page`: { ok, value } of the failing step, or the answer with its body text. */
-async function perform(page, clientConfig) {
-  const rid = await hostInvoke(page, 'plugin:http|fetch', { clientConfig });
-  if (!rid.ok) return rid;
-  const sent = await hostInvoke(page, 'plugin:http|fetch_send', { rid: rid.value });
-  if (!sent.ok) return sent;
-  const body = await hostInvoke(page, 'plugin:http|fetch_read_body', { rid: rid.value });
-  return { ok: body.ok, answer: sent.value, text: Buffer.from(body.value, 'base64').toString() };
-}
-
 /** The display shows no problem and its countdown moves. */
 async function assertDisplayCounting(what, timeoutMs = 5000) {
   const since = await display.evaluate(() => Date.now());
@@ -165,7 +155,7 @@ test('a window flooding itself with large answers is refused past what it may ho
   const flood = Array.from({ length: 12 }, () => request(`${API}/x/big?n=${3 * MiB}`));
   const [answers, other] = await Promise.all([
     sendAll(flooder, flood),
-    sleep(200).then(() => perform(main, request(`${API}/x/big?n=${MiB}`))),
+    sleep(200).then(() => hostFetch(main, request(`${API}/x/big?n=${MiB}`))),
   ]);
   const answered = answers.filter((a) => a.ok);
   const refused = answers.filter((a) => !a.ok);
@@ -186,7 +176,7 @@ test('a window flooding itself with large answers is refused past what it may ho
   for (const a of [...rest, again[0]]) await hostInvoke(flooder, 'plugin:http|fetch_cancel', { rid: a.rid });
 
   // One answer past its own bound fails alone.
-  const tooBig = await perform(flooder, request(`${API}/x/big?n=${4 * MiB + 1}`));
+  const tooBig = await hostFetch(flooder, request(`${API}/x/big?n=${4 * MiB + 1}`));
   assert.deepEqual(tooBig, { ok: false, value: `response body exceeds ${4 * MiB} bytes` });
   await assertDisplayCounting('after the body flood');
 });
@@ -198,7 +188,7 @@ test('a request body past its bound is refused before anything is sent', async (
   assert.deepEqual(refused, { ok: false, value: `request body exceeds ${64 * 1024} bytes` });
   await sleep(300);
   assert.equal(sinks.posts, before, 'nothing reached the server');
-  assert.equal((await perform(flooder, post(64 * 1024))).ok, true);
+  assert.equal((await hostFetch(flooder, post(64 * 1024))).ok, true);
   assert.equal(sinks.posts, before + 1);
 });
 
@@ -208,9 +198,9 @@ test('a cookie flood leaves a bounded jar, no Set-Cookie for pages and few write
   // Thousands of cookies in one answer (the network layer gives up on so many header lines: the
   // answer arrives without headers), then one that makes the jar's file; from then on every
   // write renames a new file over it.
-  const thousands = await perform(flooder, request(`${API}/x/cookies?n=3000&p=t`));
+  const thousands = await hostFetch(flooder, request(`${API}/x/cookies?n=3000&p=t`));
   look(thousands);
-  look(await perform(flooder, request(`${API}/x/cookies?n=1&p=first`)));
+  look(await hostFetch(flooder, request(`${API}/x/cookies?n=1&p=first`)));
   const first = await waitFor(() => cookieFile(), { what: "the jar's file" });
   await sleep(1500);
   let writes = 0;
@@ -219,18 +209,18 @@ test('a cookie flood leaves a bounded jar, no Set-Cookie for pages and few write
   try {
     // 2 000 cookies over 25 answers, then huge ones.
     for (let i = 0; i < 25; i++) {
-      const r = await perform(flooder, request(`${API}/x/cookies?n=80&p=f${i}_`));
+      const r = await hostFetch(flooder, request(`${API}/x/cookies?n=80&p=f${i}_`));
       assert.equal(r.ok, true, JSON.stringify(r.value));
       look(r);
     }
-    look(await perform(flooder, request(`${API}/x/cookies?n=10&p=huge&size=5000`)));
+    look(await hostFetch(flooder, request(`${API}/x/cookies?n=10&p=huge&size=5000`)));
     const floodSeconds = (Date.now() - started) / 1000;
     assert.ok(seenHeaders.includes('content-type'));
     assert.ok(!seenHeaders.includes('set-cookie'), 'a page saw Set-Cookie');
     assert.ok(!seenHeaders.includes('set-cookie2'), 'a page saw Set-Cookie2');
 
     // What the jar sends back: at most its bound, the newest kept, no huge one.
-    const echo = await perform(flooder, request(`${API}/x/echo`));
+    const echo = await hostFetch(flooder, request(`${API}/x/echo`));
     const names = JSON.parse(echo.text)
       .cookie.split('; ')
       .filter(Boolean)
