@@ -31,6 +31,7 @@ import { benchScale } from './measure/scale.mjs';
 import { benchRestore } from './measure/restore.mjs';
 import { measureCapture } from './measure/capture.mjs';
 import { benchPaths } from './measure/paths.mjs';
+import { benchGoals } from './measure/goals.mjs';
 import { median, fmt, mib } from './lib/stats.mjs';
 import { table } from './lib/table.mjs';
 import { beforeAfterRows } from './lib/compare.mjs';
@@ -224,12 +225,22 @@ if (parts.has('capture')) {
 
 if (parts.has('paths')) rows.push(...(await benchPaths({ log })));
 
+let goals = null;
+if (parts.has('goals')) {
+  if (!beforeBin) log('== goals: skipped, they compare two builds (BENCH_BEFORE)');
+  else goals = await benchGoals({ before: beforeBin, after: appBin ?? APP, log });
+}
+
 log('');
 log(table(rows, ['figure', 'value', 'distribution / detail']));
 if (env.BENCH_ROWS_OUT) writeFileSync(env.BENCH_ROWS_OUT, JSON.stringify({ app: appBin ?? APP, rows }, null, 1));
 if (live && liveBefore) {
   log(`\nbefore: ${beforeBin}\nafter:  ${appBin ?? APP}\n`);
   log(table(beforeAfterRows(liveBefore, live, restSeconds), ['figure (same run)', 'before', 'after']));
+}
+if (goals) {
+  log(`\nThe drawing goals, before: ${beforeBin}, after: ${appBin ?? APP}\n`);
+  log(table(goals, ['goal (same run)', 'before', 'after', 'met after']));
 }
 if (live && hardware) {
   log('\nThe two drawing paths of this build, same run:\n');

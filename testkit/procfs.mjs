@@ -100,6 +100,13 @@ export function pssKiB(pid) {
   return m ? Number(m[1]) : 0;
 }
 
+/** Private memory of a process in KiB (clean and dirty pages no other process maps). */
+export function privateKiB(pid) {
+  const s = read(`/proc/${pid}/smaps_rollup`);
+  const kib = (name) => Number((s && new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(s)?.[1]) ?? 0);
+  return kib('Private_Clean') + kib('Private_Dirty');
+}
+
 /** Renderer processes under the host, newest last. */
 export function renderers(hostPid) {
   return descendants(hostPid)

@@ -15,7 +15,10 @@
 // counts Qt Quick's scene renders and the pictures that went to the window); then a 5-s trace
 // of the page's compositor frames (`DrawFrame`) and the display compositor's swaps
 // (`Display::DrawAndSwap`), fewer than without the trace when the CPU is short. CPU per frame
-// is CPU time over Qt's scene renders: the whole helper's, and the viz, Qt and X parts.
+// is CPU time over Qt's scene renders: the whole helper's, and the viz, Qt and X parts. The
+// host's private memory at the end of the case holds the window's full-window pictures (the
+// display compositor's output, Qt's copies, the window's backing store): a path that copies
+// less keeps fewer of them.
 //
 // Standalone: scripts/isolated.sh node bench/measure/paths.mjs (prints the table).
 // Settings (environment): BENCH_PATHS_SECONDS (20), BENCH_PATHS_CASES (widget,quick,quick-rhi;
@@ -28,9 +31,9 @@ import { resolve } from 'node:path';
 import { startApp, sleep, waitFor } from '../../testkit/app.mjs';
 import { startDesktop } from '../../testkit/desktop.mjs';
 import { BIN } from '../../testkit/paths.mjs';
-import { CLK_TCK, descendants, processType, renderers, threadTicksByName } from '../../testkit/procfs.mjs';
+import { CLK_TCK, descendants, privateKiB, processType, renderers, threadTicksByName } from '../../testkit/procfs.mjs';
 import { traceCounts } from '../lib/counters.mjs';
-import { fmt } from '../lib/stats.mjs';
+import { fmt, mib } from '../lib/stats.mjs';
 import { table } from '../lib/table.mjs';
 import { measureCpu } from './cpu.mjs';
 
@@ -139,6 +142,8 @@ async function measureCase(name, size, mode, { bin, desktop, seconds, traceSecon
       paintsPerS: trace.paintsPerS,
       threads,
       split: drawingSplit(threadList, mainName),
+      // The window's full-window pictures live in the host: what a path keeps per window.
+      hostPrivateMiB: mib(privateKiB(host)),
     };
     // % of a core is 10 ms of CPU per second.
     out.msPerFrame = (out.cpu.app * 10) / qtFps;
@@ -146,7 +151,7 @@ async function measureCase(name, size, mode, { bin, desktop, seconds, traceSecon
       `  ${name} ${size} ${mode} [scene ${sceneLine}]: app ${fmt(out.cpu.app)} % (host ${fmt(out.cpu.host)}, ` +
         `renderer ${fmt(out.cpu.renderer)}${out.gpuProcess ? `, gpu ${fmt(out.cpu.gpu)}` : ''}), X ${fmt(out.cpu.x)} %; ` +
         `Qt frames ${fmt(qtFps)}/s (to the window ${fmt(out.shownFps)}/s), page frames ${fmt(out.pageFps)}/s, swaps ${fmt(out.swapsPerS)}/s, ` +
-        `paints ${fmt(out.paintsPerS)}/s; ${fmt(out.msPerFrame, 2)} ms/frame; host threads: ${threads}`,
+        `paints ${fmt(out.paintsPerS)}/s; ${fmt(out.msPerFrame, 2)} ms/frame; host private ${fmt(out.hostPrivateMiB)} MiB; host threads: ${threads}`,
     );
     return out;
   } finally {
@@ -204,6 +209,7 @@ export function pathsTable(results) {
     'swaps/s',
     'ms/frame: app',
     'viz / Qt / X',
+    'host private MiB',
   ];
   const rows = results.map((r) => [
     r.name,
@@ -221,6 +227,7 @@ export function pathsTable(results) {
     fmt(r.swapsPerS),
     ms(r.msPerFrame),
     [r.split.viz, r.split.qt, r.cpu.x].map((p) => ms((p * 10) / r.qtFps)).join(' / '),
+    fmt(r.hostPrivateMiB),
   ]);
   return table(rows, header);
 }
@@ -231,7 +238,7 @@ export function pathsRows(results) {
     `window path ${r.name}, ${r.size} ${r.mode}`,
     `${fmt(r.cpu.app, 1)} %`,
     `host ${fmt(r.cpu.host, 1)} / renderer ${fmt(r.cpu.renderer, 1)} / X ${fmt(r.cpu.x, 1)} %; ` +
-      `${fmt(r.qtFps)} Qt frames/s, ${fmt(r.msPerFrame, 2)} ms/frame`,
+      `${fmt(r.qtFps)} Qt frames/s, ${fmt(r.msPerFrame, 2)} ms/frame; host private ${fmt(r.hostPrivateMiB)} MiB`,
   ]);
   for (const r of results) {
     const widget = results.find((w) => w.name === 'widget' && w.size === r.size && w.mode === r.mode);

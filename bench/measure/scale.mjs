@@ -50,7 +50,7 @@ function ticksBetween(a, b, pick = () => true) {
  * Whole-app CPU (percent of one core) over `seconds`, in 5-s slices: the whole figure, the
  * slices' median and max, and the whole figure split into host, renderers and the rest.
  */
-async function appCpu(hostPid, seconds, sliceSeconds = 5) {
+export async function appCpu(hostPid, seconds, sliceSeconds = 5) {
   const first = tickMap(hostPid);
   const t0 = performance.now();
   let prev = first;
@@ -113,6 +113,16 @@ function rendererPids(hostPid) {
     .filter((p) => processType(p) === 'renderer')
     .sort((a, b) => startTicks(a) - startTicks(b));
 }
+
+/**
+ * Takes the progress bar off the page (what a display costs at rest without the bar's pixel
+ * steps); `back` puts it back.
+ */
+export const hideBar = (page, back = false) =>
+  page.evaluate((back) => {
+    const track = document.querySelector('[data-testid="progress"]')?.parentElement;
+    if (track) track.style.display = back ? '' : 'none';
+  }, back);
 
 const countdownOf = (page) => page.evaluate(() => document.querySelector('[data-testid="countdown"]')?.textContent);
 const ballsOf = (page) =>
@@ -196,6 +206,7 @@ export async function measureScale({
   settleSeconds = 8,
   drawInSeconds = 25,
   drawRecordSeconds = 25,
+  barless = false,
   log = () => {},
 } = {}) {
   const monitors = tvWall(TVS);
@@ -222,6 +233,13 @@ export async function measureScale({
       if (n > 0) pages.push(await addDisplay(app, main, n, monitors, out.owners));
       out.steps.push(await measureStep(host, n, out.owners, { settleSeconds, restSeconds, log }));
     }
+    if (barless) {
+      for (const p of pages) await hideBar(p);
+      await sleep(3000);
+      out.barless = await appCpu(host, restSeconds);
+      log(`  ${TVS} displays without the progress bar: CPU at rest ${fmt(out.barless.pct, 1)} %`);
+      for (const p of pages) await hideBar(p, true);
+    }
     out.draw = await measureDrawTogether(server, host, pages, { drawInSeconds, drawRecordSeconds, log });
   } finally {
     await app.stop();
@@ -232,7 +250,7 @@ export async function measureScale({
   return out;
 }
 
-const sum = (pss) => [...pss.values()].reduce((a, b) => a + b, 0);
+export const sum = (pss) => [...pss.values()].reduce((a, b) => a + b, 0);
 
 /** "host 120.3, console 40.1, display 1 52.0, zygote 3.2, …" (MiB) from a pid → KiB map. */
 function describePss(pss, owners) {

@@ -170,6 +170,32 @@ test('a round on both monitors: countdown to the server draw time, balls, histor
         r.startedAfterDraw >= 1000 && r.startedAfterDraw <= 5000,
         `${k}: balls animated from ${r.startedAfterDraw} ms after the draw`,
       );
+    // Frames drawn on the CPU here: the host holds the page's tweens to 30 frames a second. The
+    // last ball's tween, replayed paused on a copy of the ball: within one frame (1/30 s) it
+    // stands still, and it has moved by the next.
+    const held = await p.evaluate(() => {
+      const a = document
+        .getAnimations()
+        .filter((x) => x.effect?.target?.classList.contains('ball'))
+        .sort((x, y) => y.effect.getTiming().delay - x.effect.getTiming().delay)[0];
+      const copy = a.effect.target.cloneNode(true);
+      a.effect.target.parentElement.append(copy);
+      const timing = a.effect.getTiming();
+      const replay = copy.animate(a.effect.getKeyframes(), timing);
+      replay.pause();
+      const at = (ms) => {
+        replay.currentTime = timing.delay + ms;
+        return getComputedStyle(copy).transform;
+      };
+      const shown = [at(101), at(130), at(135)];
+      replay.cancel();
+      copy.remove();
+      return { shown, easing: timing.easing };
+    });
+    // The engine writes `steps(30, end)` back as `steps(30)`.
+    assert.match(held.easing, /^steps\(30(, end)?\)$/, `${k}: the balls' tweens keep to 30 frames a second`);
+    assert.equal(held.shown[0], held.shown[1], `${k}: a ball holds still within a frame`);
+    assert.notEqual(held.shown[1], held.shown[2], `${k}: and moves at the next`);
   }
   screenshotDesktop('round-balls');
 

@@ -4,8 +4,9 @@ import '../shared/styles.css';
 import './keno.css';
 import { createSignal, onCleanup } from 'solid-js';
 import { render } from 'solid-js/web';
-import { currentLabel, emitTo, hostReady } from '@shared/host';
+import { currentLabel, emitTo, frameCeiling, hostReady } from '@shared/host';
 import { DISPLAY_STATE_EVENT } from '@shared/displayState';
+import { AnimatorContext, cappedAnimator, webAnimator } from './animation/animator';
 import { RoundClockProvider, useRoundClock } from './clock/context';
 import { Display } from './components/Display';
 import { DisplayQueryContext } from './data/context';
@@ -41,7 +42,9 @@ render(
   () => (
     <DisplayQueryContext.Provider value={client}>
       <RoundClockProvider>
-        <Display />
+        <AnimatorContext.Provider value={cappedAnimator(webAnimator, frameCeiling)}>
+          <Display />
+        </AnimatorContext.Provider>
         <StateReport />
       </RoundClockProvider>
     </DisplayQueryContext.Provider>

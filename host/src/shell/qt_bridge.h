@@ -10,13 +10,16 @@ namespace vexal::shell {
 class Bridge : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString label READ label CONSTANT)
+    // Frames a second the page's own tweens keep to, as the windows are drawn; 0: no ceiling.
+    Q_PROPERTY(int frameCeiling READ frameCeiling CONSTANT)
 
 public:
     using InvokeSink = std::function<void(const QString& command, const QString& argsJson, int id)>;
 
-    Bridge(QString label, InvokeSink sink, QObject* parent = nullptr);
+    Bridge(QString label, int frameCeiling, InvokeSink sink, QObject* parent = nullptr);
 
     QString label() const { return label_; }
+    int frameCeiling() const { return frameCeiling_; }
 
     // A page's call of a host command; the answer comes as response(id, …).
     Q_INVOKABLE void invoke(const QString& command, const QString& argsJson, int id);
@@ -32,6 +35,7 @@ Q_SIGNALS:
 
 private:
     QString label_;
+    int frameCeiling_;
     InvokeSink sink_;
 };
 

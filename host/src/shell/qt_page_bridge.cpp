@@ -1,5 +1,7 @@
 #include "shell/qt_page_bridge.h"
 
+#include "shell/qt_render_path.h"
+
 #include <QPointer>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -14,7 +16,7 @@ PageBridge::PageBridge(QWebEnginePage* page, const QString& label, QString chann
       page_(page),
       label_(label),
       channelScript_(std::move(channelScript)),
-      bridge_(new Bridge(label, std::move(sink), this)) {
+      bridge_(new Bridge(label, tweenFrameCeiling(sceneRendererInUse()), std::move(sink), this)) {
     auto* channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("bridge"), bridge_);
     page->setWebChannel(channel, QWebEngineScript::MainWorld);

@@ -48,4 +48,11 @@ void chooseSceneRendererForThisMachine() {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
+SceneRenderer sceneRendererInUse() {
+    // The backend's name, as set above or through QT_QUICK_BACKEND: graphicsApi() names the
+    // RHI's API even when the software renderer is in use.
+    return QQuickWindow::sceneGraphBackend() == QLatin1String("software") ? SceneRenderer::Software
+                                                                           : SceneRenderer::Default;
+}
+
 }  // namespace vexal::shell

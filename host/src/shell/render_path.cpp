@@ -34,4 +34,8 @@ SceneRenderer chooseSceneRenderer(std::optional<std::string_view> requested,
     return isSoftwareRasterizer(*glRenderer) ? SceneRenderer::Software : SceneRenderer::Default;
 }
 
+int tweenFrameCeiling(SceneRenderer renderer) {
+    return renderer == SceneRenderer::Software ? kSoftwareTweenFps : 0;
+}
+
 }  // namespace vexal::shell

@@ -20,4 +20,12 @@ bool isSoftwareRasterizer(std::string_view glRenderer);
 SceneRenderer chooseSceneRenderer(std::optional<std::string_view> requested,
                                   std::optional<std::string_view> glRenderer);
 
+// Frames a second the pages' own tweens keep to on the software path, where every frame costs
+// full-window copies on the CPU: four displays tweening a draw at 60 take both cores of a
+// two-core PC and stutter; at 30 they take about one.
+inline constexpr int kSoftwareTweenFps = 30;
+
+// The ceiling for pages' tweens under `renderer`: 0 (none) where a GPU draws the frames.
+int tweenFrameCeiling(SceneRenderer renderer);
+
 }  // namespace vexal::shell

@@ -1,5 +1,6 @@
 // The seam between the components and the Web Animations API, so runs can be recorded in tests.
 import { createContext, useContext } from 'solid-js';
+import { atFrameRate } from './frameRate';
 
 export interface AnimationHandle {
   cancel(): void;
@@ -19,6 +20,19 @@ export const webAnimator: Animator = {
     return el.animate(keyframes, options);
   },
 };
+
+/**
+ * `base` with every tween kept to `fps()` frames a second (read as each tween starts; 0 or less:
+ * no ceiling).
+ */
+export function cappedAnimator(base: Animator, fps: () => number): Animator {
+  return {
+    animate(el, keyframes, options) {
+      const capped = atFrameRate(keyframes, options, fps());
+      return base.animate(el, capped.keyframes, capped.options);
+    },
+  };
+}
 
 export const AnimatorContext = createContext<Animator>(webAnimator);
 

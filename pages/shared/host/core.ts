@@ -9,3 +9,8 @@ export function invoke<T = unknown>(command: string, args: Record<string, unknow
 export function currentLabel(): string {
   return transport().label;
 }
+
+/** Frames a second the page's tweens should keep to, as the host draws (0: no ceiling). */
+export function frameCeiling(): number {
+  return transport().frameCeiling ?? 0;
+}

@@ -1,5 +1,5 @@
 // Page-side interface to the native host: commands, windows, events, settings store, HTTP.
-export { invoke, currentLabel } from './core';
+export { invoke, currentLabel, frameCeiling } from './core';
 export { transport, setTransport, hostReady, type Transport } from './transport';
 export { listen, once, emit, emitTo, type HostEvent, type UnlistenFn } from './event';
 export {

@@ -4,7 +4,7 @@ import { QtTransport } from './transport';
 // A stand-in for qwebchannel.js: one "bridge" object that answers every invoke with its command.
 let ids: number[] = [];
 let fireEvent: (handlerId: number, event: string, payloadJson: string, sender: string) => void = () => undefined;
-function installChannel() {
+function installChannel(more: Record<string, unknown> = {}) {
   let respond: (id: number, ok: boolean, v: string) => void = () => undefined;
   window.qt = { webChannelTransport: {} };
   window.QWebChannel = class {
@@ -13,6 +13,7 @@ function installChannel() {
         objects: {
           bridge: {
             label: 'screen_1',
+            ...more,
             invoke: (command: string, _args: string, id: number) => {
               ids.push(id);
               setTimeout(() => respond(id, true, JSON.stringify(command)));
@@ -58,6 +59,22 @@ describe('the page waits for a channel the host hands over late', () => {
     window.dispatchEvent(new Event('vexal:channel'));
     await vi.advanceTimersByTimeAsync(1000);
     await seen;
+  });
+});
+
+describe('the frame ceiling the host gives', () => {
+  it.each([
+    ['a ceiling', { frameCeiling: 30 }, 30],
+    ['none (0)', { frameCeiling: 0 }, 0],
+    ['an older host without the property', {}, 0],
+    ['something that is not a number', { frameCeiling: '30' }, 0],
+    ['a negative number', { frameCeiling: -5 }, 0],
+  ])('%s', async (_name, bridge, expected) => {
+    installChannel(bridge);
+    const t = new QtTransport(1000);
+    expect(t.frameCeiling).toBe(0); // until the channel is up
+    await t.ready();
+    expect(t.frameCeiling).toBe(expected);
   });
 });
 

@@ -2,6 +2,7 @@
 //
 // The host exposes exactly one object to each page, "bridge", over Qt WebChannel:
 //   property label: string                     the label of the window the page runs in
+//   property frameCeiling: number              frames a second for the page's tweens, 0 = any
 //   invoke(command, argsJson, id)              call a host command; args are JSON text
 //   signal response(id, ok, valueJson)         the answer: ok=true resolves, ok=false rejects
 //   signal event(handlerId, eventName, payloadJson, sender)  a cross-window event for one
@@ -13,6 +14,11 @@
 export interface Transport {
   /** Label of the window this page runs in. */
   readonly label: string;
+  /**
+   * Frames a second the page's own tweens should keep to, as the host draws its windows (30 where
+   * every frame is copied on the CPU); 0 or absent: no ceiling.
+   */
+  readonly frameCeiling?: number;
   /** Invoke a host command; resolves/rejects with the host's JSON answer. */
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   /** Receive event deliveries addressed to listeners of this page. */
@@ -24,6 +30,7 @@ export type EventSinkFn = (handlerId: number, event: string, payload: unknown, s
 
 interface QtBridge {
   label: string;
+  frameCeiling?: number;
   invoke(command: string, argsJson: string, id: number): void;
   response: { connect(cb: (id: number, ok: boolean, valueJson: string) => void): void };
   event: {
@@ -85,6 +92,7 @@ function channelArrives(waitMs: number): Promise<Channel> {
 /** Transport over the Qt WebChannel bridge that the host injects into every page. */
 export class QtTransport implements Transport {
   label = '';
+  frameCeiling = 0;
   private bridge: Promise<QtBridge>;
   // Call ids start at a random point: an answer the host sends for the previous document's
   // call (stamped while the page was already changing) then cannot settle a call of this one.
@@ -99,6 +107,7 @@ export class QtTransport implements Transport {
           new W(t, (channel) => {
             const b = channel.objects.bridge as QtBridge;
             this.label = b.label;
+            this.frameCeiling = typeof b.frameCeiling === 'number' && b.frameCeiling > 0 ? b.frameCeiling : 0;
             b.response.connect((id, ok, valueJson) => {
               const p = this.pending.get(id);
               if (!p) return;
