@@ -10,12 +10,13 @@
 // of the app: its live figures and countdown seconds are measured in the same run and printed
 // beside this one's in a before | after table), BENCH_SECONDS_BEFORE (the same for the
 // countdown seconds only), BENCH_PARTS (which parts to run, comma-separated, of
-// startup,live,hardware,seconds,serve,request,sizes,scale,restore,capture,paths; all by default; hardware: the
+// startup,live,hardware,seconds,serve,request,sizes,scale,restore,capture,paths,goals; all by default; hardware: the
 // live session again on the hardware drawing path (Qt Quick on OpenGL, forced with
 // QT_QUICK_BACKEND=rhi), recorded beside the software path's, not held to a goal; scale:
 // bench/measure/scale.mjs; restore: bench/measure/restore.mjs; capture: the screen panels'
 // live pictures, bench/measure/capture.mjs; paths: window drawing paths on a synthetic page,
-// bench/measure/paths.mjs); BENCH_ROWS_OUT (a file the summary rows are also
+// bench/measure/paths.mjs; goals: the drawing goals of BENCH_BEFORE and this build,
+// bench/measure/goals.mjs, run only with BENCH_BEFORE); BENCH_ROWS_OUT (a file the summary rows are also
 // written to as JSON, for bench/lib/sideBySide.mjs).
 import { writeFileSync } from 'node:fs';
 import { resolve } from 'node:path';
@@ -46,7 +47,7 @@ const appBin = env.BENCH_APP || undefined;
 const beforeBin = env.BENCH_BEFORE || undefined;
 const secondsBeforeBin = beforeBin ?? (env.BENCH_SECONDS_BEFORE || undefined);
 const parts = new Set(
-  (env.BENCH_PARTS || 'startup,live,hardware,seconds,serve,request,sizes,scale,restore,capture,paths')
+  (env.BENCH_PARTS || 'startup,live,hardware,seconds,serve,request,sizes,scale,restore,capture,paths,goals')
     .split(',')
     .map((p) => p.trim()),
 );

@@ -6,6 +6,7 @@
 //
 //   scripts/isolated.sh node bench/measure/frames.mjs [--bin PATH] [--runs N] [--jackpot]
 //                                                     [--trace FILE] [--shots DIR]
+//                                                     [--shot-offset MS]
 //
 // Each run prints the rAF interval distribution from 1 s before the draw time to 25 s after it
 // and the renderer's own counters over that span (CDP Performance.getMetrics). --jackpot makes
@@ -13,7 +14,9 @@
 // records one more draw with the devtools.timeline categories into FILE and prints where the
 // time went, by thread and event. --shots photographs one more draw at fixed moments into it
 // (every animation paused and set to that moment), into DIR/draw-<ms>.png, for comparing two
-// builds pixel by pixel.
+// builds pixel by pixel. --shot-offset sets each animation MS later than the moment in the
+// file's name: a build whose tweens step at 30 frames a second shows the frame that starts at a
+// moment from just after it (exactly at it, the step's rounding may still show the one before).
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -89,7 +92,7 @@ function metricsLine(a, b) {
 }
 
 /** CPU ticks by process kind and thread name, over the app's processes and the X server. */
-function appThreadTicks(hostPid, xPids) {
+export function appThreadTicks(hostPid, xPids) {
   const out = {};
   for (const pid of [hostPid, ...descendants(hostPid), ...xPids]) {
     const kind = pid === hostPid ? 'host' : xPids.includes(pid) ? 'X' : (processType(pid) ?? 'child');
@@ -101,7 +104,7 @@ function appThreadTicks(hostPid, xPids) {
 }
 
 /** CPU seconds per thread between two appThreadTicks readings, the busiest first. */
-function cpuLine(a, b, top = 8) {
+export function cpuLine(a, b, top = 8) {
   const d = Object.entries(b)
     .map(([k, t]) => [k, (t - (a[k] ?? 0)) / CLK_TCK])
     .filter(([, s]) => s > 0)
@@ -173,7 +176,7 @@ export const SHOT_MOMENTS = [0, 350, 800, 1500, 3250, 6600, 10_050, 13_700, 18_9
 
 /** The command line of the run on its own. */
 function parseArgs(argv, bin) {
-  const opt = { bin, runs: 1, jackpot: false, trace: null, shots: null };
+  const opt = { bin, runs: 1, jackpot: false, trace: null, shots: null, shotOffset: 0 };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--bin') opt.bin = resolve(argv[++i]);
@@ -181,6 +184,7 @@ function parseArgs(argv, bin) {
     else if (a === '--jackpot') opt.jackpot = true;
     else if (a === '--trace') opt.trace = resolve(argv[++i]);
     else if (a === '--shots') opt.shots = resolve(argv[++i]);
+    else if (a === '--shot-offset') opt.shotOffset = Number(argv[++i]);
     else throw new Error(`unknown argument ${a}`);
   }
   return opt;
@@ -278,7 +282,7 @@ async function traceDraw(session, file) {
 }
 
 /** One more draw photographed at SHOT_MOMENTS into `dir`, and the jackpot overlay with --jackpot. */
-async function shootDraw({ page, untilDraw }, dir, jackpot) {
+async function shootDraw({ page, untilDraw }, dir, jackpot, offset = 0) {
   mkdirSync(dir, { recursive: true });
   const strip = () => page.evaluate(() => [...document.querySelectorAll('.ball')].map((b) => b.textContent).join());
   const shown = await strip();
@@ -287,7 +291,7 @@ async function shootDraw({ page, untilDraw }, dir, jackpot) {
   await waitFor(async () => (await strip()) !== shown, { what: 'the draw', timeoutMs: 15_000, intervalMs: 50 });
   await sleep(300);
   for (const ms of SHOT_MOMENTS) {
-    await freezeAt(page, ms);
+    await freezeAt(page, ms + offset);
     await page.screenshot({ path: join(dir, `draw-${String(ms).padStart(5, '0')}.png`) });
   }
   console.log(`pictures of the draw in ${dir}: ${SHOT_MOMENTS.join(', ')} ms`);
@@ -317,7 +321,7 @@ async function main(argv) {
     const session = await openDrawSession({ app, server, jackpot: opt.jackpot });
     await measureDraws(session, app.proc.pid, opt.runs);
     if (opt.trace) await traceDraw(session, opt.trace);
-    if (opt.shots) await shootDraw(session, opt.shots, opt.jackpot);
+    if (opt.shots) await shootDraw(session, opt.shots, opt.jackpot, opt.shotOffset);
   } finally {
     await app.stop();
     await server.stop();

@@ -42,18 +42,48 @@ export function goalRows(before, after) {
   const row = (goal, limit, pick, detail) => {
     const b = pick(before);
     const a = pick(after);
-    return [goal, `${fmt(b, 1)}${detail ? ` (${detail(before)})` : ''}`, `${fmt(a, 1)}${detail ? ` (${detail(after)})` : ''}`, a <= limit ? 'yes' : 'no'];
+    return [
+      goal,
+      `${fmt(b, 1)}${detail ? ` (${detail(before)})` : ''}`,
+      `${fmt(a, 1)}${detail ? ` (${detail(after)})` : ''}`,
+      a <= limit ? 'yes' : 'no',
+    ];
   };
   const drawn = (r) => (r.animated ? '' : ', NO DRAW SEEN');
   return [
-    row('four drawing: rAF p95, worst display ≤ 33 ms', 33, (r) => r.p95, (r) => `each ${list(r.p95s)}${drawn(r)}`),
-    row('four drawing: rAF max, worst display ≤ 100 ms', 100, (r) => r.max, (r) => `each ${list(r.maxes)}`),
+    row(
+      'four drawing: rAF p95, worst display ≤ 33 ms',
+      33,
+      (r) => r.p95,
+      (r) => `each ${list(r.p95s)}${drawn(r)}`,
+    ),
+    row(
+      'four drawing: rAF max, worst display ≤ 100 ms',
+      100,
+      (r) => r.max,
+      (r) => `each ${list(r.maxes)}`,
+    ),
     ['  whole app CPU through the draw (% of a core)', fmt(before.drawCpu, 1), fmt(after.drawCpu, 1), ''],
-    row('four at rest: whole app ≤ 8 % of a core', 8, (r) => r.fourRest.pct, (r) => `slices median ${fmt(r.fourRest.sliceMedian, 1)} / max ${fmt(r.fourRest.sliceMax, 1)}`),
+    row(
+      'four at rest: whole app ≤ 8 % of a core',
+      8,
+      (r) => r.fourRest.pct,
+      (r) => `slices median ${fmt(r.fourRest.sliceMedian, 1)} / max ${fmt(r.fourRest.sliceMax, 1)}`,
+    ),
     ['  the same without the progress bar', fmt(before.fourBarless.pct, 1), fmt(after.fourBarless.pct, 1), ''],
-    row('one 4K display at rest: whole app ≤ 5 %', 5, (r) => r.uhdRest.pct, (r) => `slices median ${fmt(r.uhdRest.sliceMedian, 1)} / max ${fmt(r.uhdRest.sliceMax, 1)}`),
+    row(
+      'one 4K display at rest: whole app ≤ 5 %',
+      5,
+      (r) => r.uhdRest.pct,
+      (r) => `slices median ${fmt(r.uhdRest.sliceMedian, 1)} / max ${fmt(r.uhdRest.sliceMax, 1)}`,
+    ),
     ['  the same without the progress bar', fmt(before.uhdRest.barless.pct, 1), fmt(after.uhdRest.barless.pct, 1), ''],
-    row('PSS added per 1080p display ≤ 50 MiB (median)', 50, (r) => median(r.added), (r) => `each ${list(r.added)}`),
+    row(
+      'PSS added per 1080p display ≤ 50 MiB (median)',
+      50,
+      (r) => median(r.added),
+      (r) => `each ${list(r.added)}`,
+    ),
   ];
 }
 

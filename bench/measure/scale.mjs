@@ -24,7 +24,7 @@ import { APP } from '../../testkit/paths.mjs';
 import { startDesktop } from '../../testkit/desktop.mjs';
 import { CLK_TCK, cpuTicks, descendants, processType, startTicks } from '../../testkit/procfs.mjs';
 import { median, quantile, fmt, mib } from '../lib/stats.mjs';
-import { recordFrames } from './frames.mjs';
+import { appThreadTicks, cpuLine, recordFrames } from './frames.mjs';
 import { ROUND_SECONDS } from '../../common/facts.mjs';
 
 const TVS = 4;
@@ -173,7 +173,7 @@ async function measureStep(host, n, owners, { settleSeconds, restSeconds, log })
  * Every display through the same draw: the draw brought `drawInSeconds` near, the pages reloaded
  * together, then frame pacing on each and the whole app's CPU through it.
  */
-async function measureDrawTogether(server, host, pages, { drawInSeconds, drawRecordSeconds, log }) {
+async function measureDrawTogether(server, host, pages, { drawInSeconds, drawRecordSeconds, xPids, log }) {
   // The pages ask for the pending game once per round: after the draw is brought near they
   // are reloaded together, fetch it and draw together.
   const pending = await server.control('draw-in', { seconds: drawInSeconds });
@@ -185,12 +185,15 @@ async function measureDrawTogether(server, host, pages, { drawInSeconds, drawRec
   const wait = drawAt - Date.now() - 1000;
   if (wait > 0) await sleep(wait);
   log(`  four displays through one draw (${drawRecordSeconds} s from the draw time)…`);
+  const threadsBefore = appThreadTicks(host, xPids);
   const [cpu, ...frames] = await Promise.all([
     appCpu(host, drawRecordSeconds + 1),
     ...pages.map((p) => recordFrames(p, (drawRecordSeconds + 1) * 1000)),
   ]);
+  const threads = cpuLine(threadsBefore, appThreadTicks(host, xPids), 12);
   const ballsAfter = await Promise.all(pages.map(ballsOf));
   frames.forEach((d, i) => log(`    display ${i + 1}: ${describeFrames(d)}`));
+  log(`    CPU by thread (all renderers together, X with its compositing manager): ${threads}`);
   log(`    whole app CPU through the draw: ${fmt(cpu.pct, 1)} % of one core`);
   return {
     cpu,
@@ -240,7 +243,12 @@ export async function measureScale({
       log(`  ${TVS} displays without the progress bar: CPU at rest ${fmt(out.barless.pct, 1)} %`);
       for (const p of pages) await hideBar(p, true);
     }
-    out.draw = await measureDrawTogether(server, host, pages, { drawInSeconds, drawRecordSeconds, log });
+    out.draw = await measureDrawTogether(server, host, pages, {
+      drawInSeconds,
+      drawRecordSeconds,
+      xPids: desktop.xPids,
+      log,
+    });
   } finally {
     await app.stop();
     await server.stop();

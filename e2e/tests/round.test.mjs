@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { startApp, screenshotDesktop, sleep, waitFor } from '../../testkit/app.mjs';
 import { startGameServer } from '../../testkit/server.mjs';
 import { startSntp } from '../../testkit/sntp.mjs';
+import { DRAWING } from '../../testkit/paths.mjs';
 import {
   signInThroughForm,
   startDisplay,
@@ -170,9 +171,10 @@ test('a round on both monitors: countdown to the server draw time, balls, histor
         r.startedAfterDraw >= 1000 && r.startedAfterDraw <= 5000,
         `${k}: balls animated from ${r.startedAfterDraw} ms after the draw`,
       );
-    // Frames drawn on the CPU here: the host holds the page's tweens to 30 frames a second. The
-    // last ball's tween, replayed paused on a copy of the ball: within one frame (1/30 s) it
-    // stands still, and it has moved by the next.
+    // Where frames are drawn on the CPU the host holds the page's tweens to 30 frames a second;
+    // on the hardware path it leaves them free. The last ball's tween, replayed paused on a copy
+    // of the ball: held to 30, it stands still within one frame (1/30 s) and has moved by the
+    // next; free, it moves between any two moments.
     const held = await p.evaluate(() => {
       const a = document
         .getAnimations()
@@ -192,9 +194,14 @@ test('a round on both monitors: countdown to the server draw time, balls, histor
       copy.remove();
       return { shown, easing: timing.easing };
     });
-    // The engine writes `steps(30, end)` back as `steps(30)`.
-    assert.match(held.easing, /^steps\(30(, end)?\)$/, `${k}: the balls' tweens keep to 30 frames a second`);
-    assert.equal(held.shown[0], held.shown[1], `${k}: a ball holds still within a frame`);
+    if (DRAWING === 'software') {
+      // The engine writes `steps(30, end)` back as `steps(30)`.
+      assert.match(held.easing, /^steps\(30(, end)?\)$/, `${k}: the balls' tweens keep to 30 frames a second`);
+      assert.equal(held.shown[0], held.shown[1], `${k}: a ball holds still within a frame`);
+    } else {
+      assert.doesNotMatch(held.easing, /steps/, `${k}: the balls' tweens are free on the hardware path`);
+      assert.notEqual(held.shown[0], held.shown[1], `${k}: a ball moves within 1/30 s`);
+    }
     assert.notEqual(held.shown[1], held.shown[2], `${k}: and moves at the next`);
   }
   screenshotDesktop('round-balls');

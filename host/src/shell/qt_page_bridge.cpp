@@ -16,7 +16,7 @@ PageBridge::PageBridge(QWebEnginePage* page, const QString& label, QString chann
       page_(page),
       label_(label),
       channelScript_(std::move(channelScript)),
-      bridge_(new Bridge(label, tweenFrameCeiling(sceneRendererInUse()), std::move(sink), this)) {
+      bridge_(new Bridge(label, tweenFrameCeilingForThisMachine(), std::move(sink), this)) {
     auto* channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("bridge"), bridge_);
     page->setWebChannel(channel, QWebEngineScript::MainWorld);

@@ -52,7 +52,14 @@ SceneRenderer sceneRendererInUse() {
     // The backend's name, as set above or through QT_QUICK_BACKEND: graphicsApi() names the
     // RHI's API even when the software renderer is in use.
     return QQuickWindow::sceneGraphBackend() == QLatin1String("software") ? SceneRenderer::Software
-                                                                           : SceneRenderer::Default;
+                                                                          : SceneRenderer::Default;
+}
+
+int tweenFrameCeilingForThisMachine() {
+    const QByteArray setting = qgetenv("VEXAL_FRAME_CEILING");
+    return tweenFrameCeiling(
+        sceneRendererInUse(),
+        setting.isNull() ? std::nullopt : std::optional<std::string_view>(setting.constData()));
 }
 
 }  // namespace vexal::shell

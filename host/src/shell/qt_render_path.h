@@ -10,4 +10,8 @@ void chooseSceneRendererForThisMachine();
 // The scene renderer Qt Quick uses (or will use) for the windows, whoever chose it.
 SceneRenderer sceneRendererInUse();
 
+// The frames a second pages' tweens keep to on this machine (tweenFrameCeiling with the scene
+// renderer in use and VEXAL_FRAME_CEILING).
+int tweenFrameCeilingForThisMachine();
+
 }  // namespace vexal::shell

@@ -34,7 +34,13 @@ SceneRenderer chooseSceneRenderer(std::optional<std::string_view> requested,
     return isSoftwareRasterizer(*glRenderer) ? SceneRenderer::Software : SceneRenderer::Default;
 }
 
-int tweenFrameCeiling(SceneRenderer renderer) {
+int tweenFrameCeiling(SceneRenderer renderer, std::optional<std::string_view> setting) {
+    if (setting && !setting->empty() && setting->size() <= 3 &&
+        std::all_of(setting->begin(), setting->end(),
+                    [](unsigned char c) { return std::isdigit(c) != 0; })) {
+        const int fps = std::stoi(std::string(*setting));
+        if (fps <= 240) return fps;
+    }
     return renderer == SceneRenderer::Software ? kSoftwareTweenFps : 0;
 }
 

@@ -26,6 +26,9 @@ SceneRenderer chooseSceneRenderer(std::optional<std::string_view> requested,
 inline constexpr int kSoftwareTweenFps = 30;
 
 // The ceiling for pages' tweens under `renderer`: 0 (none) where a GPU draws the frames.
-int tweenFrameCeiling(SceneRenderer renderer);
+// `setting` (VEXAL_FRAME_CEILING when set) overrides it: a whole number of frames a second from
+// 1 to 240, or 0 for none; anything else is ignored.
+int tweenFrameCeiling(SceneRenderer renderer,
+                      std::optional<std::string_view> setting = std::nullopt);
 
 }  // namespace vexal::shell

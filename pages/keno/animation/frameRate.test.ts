@@ -34,7 +34,12 @@ describe('a tween kept to a frame rate', () => {
       { duration: 1000, easing: EASE_OUT_QUAD },
       30,
     ],
-    ['a curve already on the first keyframe', [{ opacity: 0, easing: 'linear' }, { opacity: 1 }], { duration: 1000, easing: EASE_OUT_QUAD }, 30],
+    [
+      'a curve already on the first keyframe',
+      [{ opacity: 0, easing: 'linear' }, { opacity: 1 }],
+      { duration: 1000, easing: EASE_OUT_QUAD },
+      30,
+    ],
   ])('leaves %s as it is', (_, keyframes, options, fps) => {
     const out = atFrameRate(keyframes as Keyframe[], options as KeyframeAnimationOptions, fps as number);
     expect(out.keyframes).toBe(keyframes);

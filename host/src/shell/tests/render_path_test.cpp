@@ -34,3 +34,31 @@ TEST(RenderPath, SoftwareOpenGlGetsTheSoftwareSceneRenderer) {
         EXPECT_EQ(chooseSceneRenderer(c.requested, c.renderer), c.expected);
     }
 }
+
+TEST(RenderPath, TweenFrameCeiling) {
+    using vexal::shell::kSoftwareTweenFps;
+    using vexal::shell::tweenFrameCeiling;
+    const struct {
+        const char* name;
+        SceneRenderer renderer;
+        std::optional<std::string_view> setting;
+        int expected;
+    } cases[] = {
+        {"software path", SceneRenderer::Software, std::nullopt, kSoftwareTweenFps},
+        {"GPU path: none", SceneRenderer::Default, std::nullopt, 0},
+        {"setting lowers it", SceneRenderer::Software, "20", 20},
+        {"setting on the GPU path", SceneRenderer::Default, "30", 30},
+        {"setting 0 lifts it", SceneRenderer::Software, "0", 0},
+        {"highest taken", SceneRenderer::Software, "240", 240},
+        {"above the range", SceneRenderer::Software, "241", kSoftwareTweenFps},
+        {"empty", SceneRenderer::Software, "", kSoftwareTweenFps},
+        {"negative", SceneRenderer::Software, "-5", kSoftwareTweenFps},
+        {"not a number", SceneRenderer::Software, "fast", kSoftwareTweenFps},
+        {"trailing text", SceneRenderer::Software, "20fps", kSoftwareTweenFps},
+        {"a very long number", SceneRenderer::Software, "99999999999999999999", kSoftwareTweenFps},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tweenFrameCeiling(c.renderer, c.setting), c.expected);
+    }
+}
