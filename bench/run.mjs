@@ -232,8 +232,10 @@ if (parts.has('goals')) {
   else goals = await benchGoals({ before: beforeBin, after: appBin ?? APP, log });
 }
 
-log('');
-log(table(rows, ['figure', 'value', 'distribution / detail']));
+if (rows.length) {
+  log('');
+  log(table(rows, ['figure', 'value', 'distribution / detail']));
+}
 if (env.BENCH_ROWS_OUT) writeFileSync(env.BENCH_ROWS_OUT, JSON.stringify({ app: appBin ?? APP, rows }, null, 1));
 if (live && liveBefore) {
   log(`\nbefore: ${beforeBin}\nafter:  ${appBin ?? APP}\n`);
