@@ -100,11 +100,16 @@ export function pssKiB(pid) {
   return m ? Number(m[1]) : 0;
 }
 
-/** Private memory of a process in KiB (clean and dirty pages no other process maps). */
-export function privateKiB(pid) {
+/**
+ * PSS and private memory of a process in KiB, from one read of smaps_rollup (zeros once it is
+ * gone). PSS shares the pages of the libraries among every process that maps them, other
+ * programs on the machine included; private memory (clean and dirty pages no other process
+ * maps) is the process's alone.
+ */
+export function memoryKiB(pid) {
   const s = read(`/proc/${pid}/smaps_rollup`);
   const kib = (name) => Number((s && new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(s)?.[1]) ?? 0);
-  return kib('Private_Clean') + kib('Private_Dirty');
+  return { pss: kib('Pss'), private: kib('Private_Clean') + kib('Private_Dirty') };
 }
 
 /** Renderer processes under the host, newest last. */

@@ -19,13 +19,15 @@ async function measureBuild(bin, log) {
   log(`== goals: ${bin}`);
   const scale = await measureScale({ bin, barless: true, log });
   const uhd = await measureUhdRest({ bin, barless: true, log });
-  const draws = scale.draw.frames;
+  // A display that drew no frame at all counts as missing the goal.
+  const p95s = scale.draw.frames.map((d) => (d.length ? quantile(d, 0.95) : Infinity));
+  const maxes = scale.draw.frames.map((d) => (d.length ? Math.max(...d) : Infinity));
   const added = scale.steps.slice(1).map((s, i) => mib(sum(s.pss) - sum(scale.steps[i].pss)));
   return {
-    p95: Math.max(...draws.map((d) => (d.length ? quantile(d, 0.95) : Infinity))),
-    max: Math.max(...draws.map((d) => (d.length ? Math.max(...d) : Infinity))),
-    p95s: draws.map((d) => (d.length ? quantile(d, 0.95) : NaN)),
-    maxes: draws.map((d) => (d.length ? Math.max(...d) : NaN)),
+    p95: Math.max(...p95s),
+    max: Math.max(...maxes),
+    p95s,
+    maxes,
     animated: scale.draw.animated.every(Boolean),
     drawCpu: scale.draw.cpu.pct,
     fourRest: scale.steps[4].cpu,

@@ -31,7 +31,7 @@ import { resolve } from 'node:path';
 import { startApp, sleep, waitFor } from '../../testkit/app.mjs';
 import { startDesktop } from '../../testkit/desktop.mjs';
 import { BIN } from '../../testkit/paths.mjs';
-import { CLK_TCK, descendants, privateKiB, processType, renderers, threadTicksByName } from '../../testkit/procfs.mjs';
+import { CLK_TCK, descendants, memoryKiB, processType, renderers, threadTicksByName } from '../../testkit/procfs.mjs';
 import { traceCounts } from '../lib/counters.mjs';
 import { fmt, mib } from '../lib/stats.mjs';
 import { table } from '../lib/table.mjs';
@@ -143,7 +143,7 @@ async function measureCase(name, size, mode, { bin, desktop, seconds, traceSecon
       threads,
       split: drawingSplit(threadList, mainName),
       // The window's full-window pictures live in the host: what a path keeps per window.
-      hostPrivateMiB: mib(privateKiB(host)),
+      hostPrivateMiB: mib(memoryKiB(host).private),
     };
     // % of a core is 10 ms of CPU per second.
     out.msPerFrame = (out.cpu.app * 10) / qtFps;

@@ -14,7 +14,6 @@
 // Settings (environment): BENCH_SCALE_REST_SECONDS (20), BENCH_SCALE_BIN (the app build to
 // measure; build/bin/norvik-vexal by default), BENCH_SCALE_FLAGS (Chromium switches added
 // through QTWEBENGINE_CHROMIUM_FLAGS, to weigh a process model against the build's own).
-import { readFileSync } from 'node:fs';
 import { startApp, sleep, waitFor } from '../../testkit/app.mjs';
 import { startGameServer } from '../../testkit/server.mjs';
 import { startSntp } from '../../testkit/sntp.mjs';
@@ -22,7 +21,7 @@ import { storeToken } from '../../testkit/store.mjs';
 import { openDisplay, tvWall } from '../../testkit/display.mjs';
 import { APP } from '../../testkit/paths.mjs';
 import { startDesktop } from '../../testkit/desktop.mjs';
-import { CLK_TCK, cpuTicks, descendants, processType, startTicks } from '../../testkit/procfs.mjs';
+import { CLK_TCK, cpuTicks, descendants, memoryKiB, processType, startTicks } from '../../testkit/procfs.mjs';
 import { median, quantile, fmt, mib } from '../lib/stats.mjs';
 import { appThreadTicks, cpuLine, recordFrames } from './frames.mjs';
 import { ROUND_SECONDS } from '../../common/facts.mjs';
@@ -76,28 +75,12 @@ export async function appCpu(hostPid, seconds, sliceSeconds = 5) {
   };
 }
 
-/**
- * PSS and private memory (KiB) of one process from smaps_rollup. PSS shares the pages of the
- * libraries among every process that maps them, other programs on the machine included;
- * private memory (clean and dirty pages no other process maps) is the process's alone.
- */
-function memoryOf(pid) {
-  let s = '';
-  try {
-    s = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-  } catch {
-    return { pss: 0, private: 0 };
-  }
-  const kib = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(s)?.[1] ?? 0);
-  return { pss: kib('Pss'), private: kib('Private_Clean') + kib('Private_Dirty') };
-}
-
 /** Median of `samples` readings a second apart of every process's memory, by pid. */
 async function memoryByProcess(hostPid, samples = 3) {
   const runs = [];
   for (let i = 0; i < samples; i++) {
     if (i) await sleep(1000);
-    runs.push(new Map(appProcesses(hostPid).map((p) => [p, memoryOf(p)])));
+    runs.push(new Map(appProcesses(hostPid).map((p) => [p, memoryKiB(p)])));
   }
   const pids = [...new Set(runs.flatMap((r) => [...r.keys()]))];
   const mid = (p, k) => median(runs.map((r) => r.get(p)?.[k] ?? 0));

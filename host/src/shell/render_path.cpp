@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <string>
 
 namespace vexal::shell {
@@ -35,11 +36,11 @@ SceneRenderer chooseSceneRenderer(std::optional<std::string_view> requested,
 }
 
 int tweenFrameCeiling(SceneRenderer renderer, std::optional<std::string_view> setting) {
-    if (setting && !setting->empty() && setting->size() <= 3 &&
-        std::all_of(setting->begin(), setting->end(),
-                    [](unsigned char c) { return std::isdigit(c) != 0; })) {
-        const int fps = std::stoi(std::string(*setting));
-        if (fps <= 240) return fps;
+    if (setting) {
+        const char* end = setting->data() + setting->size();
+        int fps = -1;
+        const auto [stop, error] = std::from_chars(setting->data(), end, fps);
+        if (error == std::errc() && stop == end && fps >= 0 && fps <= 240) return fps;
     }
     return renderer == SceneRenderer::Software ? kSoftwareTweenFps : 0;
 }
